@@ -1,0 +1,196 @@
+// The operating-system services the converter and its library rely on.
+//
+// One interface, two implementations picked by the build: platform/posix/ and
+// platform/win32/. Everything above this header is free of system headers.
+// Failures surface as the exceptions of platform/errors.h: opening a file for
+// reading raises EOSError with the system's code; the binary log's file
+// operations and console writes raise EInOutError with a code chosen so that
+// its message table reads as the user expects (2, 3, 4, 5, 101, or the
+// system's own code).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// ---- Paths ---------------------------------------------------------------
+
+#ifdef _WIN32
+// Windows paths: backslash and colon; the driver takes the directory part of
+// a pattern with the library's own DOS path rule and joins with a backslash.
+inline constexpr bool kDosPaths = true;
+inline constexpr char kDirSeparator = '\\';
+#else
+inline constexpr bool kDosPaths = false;
+inline constexpr char kDirSeparator = '/';
+#endif
+
+// The directory part of a path: what stands before its last separator, with
+// "/" kept for a path directly under the root; empty when there is none.
+std::string DirectoryPart(std::string_view path);
+// What follows the path's last separator (the whole path when there is none).
+std::string NamePart(std::string_view path);
+
+// The full path of the running program file, or argv0 when it cannot be told.
+std::string ProgramPath(const char* argv0);
+
+// ---- Reading a file whole --------------------------------------------------
+
+// A file opened for reading only, shared with writers, whose bytes can be
+// held in memory as one read-only view.
+class InputFile {
+ public:
+  // Opens the file; raises EOSError when it cannot be opened or is no
+  // regular file (a FIFO, a device or a directory is never read).
+  explicit InputFile(const std::string& name);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // The file's length in bytes when it was opened.
+  std::int64_t Size() const noexcept { return size_; }
+
+  // Makes the view of the whole file where missing. False when there is no
+  // view afterwards: always for an empty file, otherwise MapError() says why.
+  bool Map();
+  void Unmap() noexcept;
+  bool IsMapped() const noexcept { return view_ != nullptr; }
+
+  // The view and its length. The length may be less than Size() when the
+  // file shrank while the view was made; bytes past it are never touched.
+  const char* View() const noexcept { return view_; }
+  std::int64_t ViewSize() const noexcept { return viewSize_; }
+
+  // The system's error code of the last failed Map(), 0 when none failed.
+  int MapError() const noexcept { return mapError_; }
+
+  // Reads up to `length` bytes at `offset` without a view, for a reader that
+  // streams the file; fewer at the end of the file, 0 past it. Raises
+  // EOSError on failure.
+  std::size_t ReadAt(std::int64_t offset, void* buffer, std::size_t length);
+
+ private:
+  struct Handles;
+  std::unique_ptr<Handles> handles_;
+  std::int64_t size_ = 0;
+  const char* view_ = nullptr;
+  std::int64_t viewSize_ = 0;
+  int mapError_ = 0;
+};
+
+// ---- The binary log's file -------------------------------------------------
+
+// A file of bytes opened for reading and writing, shared with other processes.
+// Every operation raises EInOutError on failure.
+class OutputFile {
+ public:
+  // Opens an existing file; never creates one.
+  static OutputFile OpenExisting(const std::string& name);
+  // Creates the file, or empties an existing one.
+  static OutputFile Create(const std::string& name);
+
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&& other) noexcept;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  // Releases the file without testing anything: a writer that failed leaves
+  // its file to this.
+  ~OutputFile();
+
+  std::int64_t Size();
+  void Seek(std::int64_t position);
+  // Writes all bytes; a write that stores fewer raises code 101.
+  void Write(const void* data, std::size_t length);
+  void Close();
+
+ private:
+  explicit OutputFile(std::intptr_t handle) noexcept : handle_(handle) {}
+  std::intptr_t handle_;
+};
+
+// Deletes a file by name. Only a plain file (or a symbolic link) is ever
+// deleted, never a device, pipe or directory. True when it was deleted.
+bool DeleteFileByName(const std::string& name);
+
+// ---- Directory search ------------------------------------------------------
+
+// The plain files whose names match the last component of a pattern, with
+// '*' for any run of bytes and '?' for one byte. Directories and other
+// entries that are no plain file are passed over. A pattern that matches
+// nothing, or whose directory does not exist, yields no file.
+class DirSearch {
+ public:
+  explicit DirSearch(const std::string& pattern);
+  ~DirSearch();
+  DirSearch(const DirSearch&) = delete;
+  DirSearch& operator=(const DirSearch&) = delete;
+
+  bool Found() const noexcept;
+  // The bare name of the current match.
+  const std::string& Name() const noexcept;
+  void Next();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// True when the name matches the wildcard pattern ('*' and '?', every other
+// byte matching itself).
+bool WildcardMatch(std::string_view pattern, std::string_view name) noexcept;
+
+// ---- Time --------------------------------------------------------------------
+
+// A calendar date and time, field for field as the system keeps it.
+struct SystemTime {
+  std::uint16_t Year = 0;
+  std::uint16_t Month = 0;
+  std::uint16_t DayOfWeek = 0;
+  std::uint16_t Day = 0;
+  std::uint16_t Hour = 0;
+  std::uint16_t Minute = 0;
+  std::uint16_t Second = 0;
+  std::uint16_t Milliseconds = 0;
+};
+
+// 100-nanosecond intervals since 1601-01-01 00:00:00 of the fields as they
+// stand, on the proleptic Gregorian calendar. False for fields that form no
+// valid date and time of the years 1601 to 30827.
+bool SystemTimeToFileTime(const SystemTime& time, std::uint64_t& fileTime) noexcept;
+
+// The local wall clock now.
+SystemTime LocalTimeNow();
+
+// The high-resolution counter: its ticks per second (false when there is
+// none) and its current reading.
+bool QueryCounterFrequency(std::int64_t& frequency) noexcept;
+std::int64_t QueryCounter() noexcept;
+
+// Minutes to add to the local time to obtain UTC, as in force now.
+std::int32_t UtcBiasMinutes();
+
+// ---- Console -----------------------------------------------------------------
+
+// Writes bytes to standard output unchanged; raises EInOutError on failure.
+void WriteStdout(std::string_view bytes);
+void FlushStdout();
+
+// Reads up to `length` bytes of standard input; 0 at its end. Raises EOSError
+// on failure.
+std::size_t ReadStdin(void* buffer, std::size_t length);
+
+// True when the console shows UTF-8, so that the frame glyphs are best
+// written as UTF-8 rather than as the code page 437 bytes.
+bool ConsoleWantsUtf8();
+
+// ---- Errors ------------------------------------------------------------------
+
+// The system's text for an error code, trimmed of trailing blanks, control
+// characters and full stops.
+std::string SystemErrorText(int code);
+
+}  // namespace platform
