@@ -1,0 +1,148 @@
+#include "converter/driver.h"
+
+#include <memory>
+#include <new>
+
+#include "converter/console.h"
+#include "converter/hist_coll.h"
+#include "converter/paths.h"
+#include "converter/run_state.h"
+#include "converter/session_parser.h"
+#include "mstring/mapped_memory_stream.h"
+#include "mstring/text.h"
+#include "mstring/timer.h"
+#include "platform/errors.h"
+#include "platform/platform.h"
+#include "xbase/text.h"
+
+namespace converter {
+namespace {
+
+constexpr char kFill = '\xF9';
+constexpr std::uint16_t kCenterWidth = 70;
+
+std::string Framed(const std::string& text) {
+  return "\xB3 " + mstring::CenterStr(text, kFill, kCenterWidth) + " \xB3\xB0\xB0";
+}
+
+void WriteUsage(const std::string& programPath) {
+  WriteText(
+      "\r\n"
+      "Usage:\r\n"
+      "  " +
+      ProgramFileName(programPath) +
+      " <Log_To_Analyze> <Output_Binary_Log> [/UseUTC]\r\n"
+      "\r\n"
+      "  <Log_To_Analyze> - logs to be analyzed (wildcards accepted) i.e. IP_*.LOG\r\n"
+      "  <Output_Binary_Log> - resulting binary log  i.e. IP_BINARY_LOG\r\n"
+      "  /UseUTC - if You want to write out time in UTC (default: FALSE)\r\n"
+      "  /ShowCount - show string counter progress while working (default: FALSE)\r\n");
+}
+
+bool HoldsSwitch(const std::string& upperText, const char* name) {
+  return upperText.find(name) != std::string::npos;
+}
+
+// The walk over the logs and the binary log: every error raised here is the
+// run's end.
+void Convert(const std::string& pattern, const std::string& output) {
+  TRunState& state = RunState();
+  platform::DirSearch search(pattern);
+  const std::string directory = LogDirectory(pattern);
+  WriteGlyphs(std::string(66, '\xC4') + std::string(kLineEnd));
+
+  // The store lives until the process ends; nothing reads it after the write.
+  static THistColl store;
+  state.RecordStore = &store;
+  std::int32_t previousCount = 0;
+
+  // A failed delete (no such file, or one that cannot go) is no error.
+  platform::DeleteFileByName(output);
+
+  std::unique_ptr<mstring::TMappedMemoryStream> reader;
+  while (search.Found()) {
+    state.CurrentFileName = search.Name();
+    WriteFlushed(state.CurrentFileName);
+    reader =
+        std::make_unique<mstring::TMappedMemoryStream>(LogPath(directory, state.CurrentFileName));
+    ParseSessions(*reader);
+    WriteText("\r" + state.CurrentFileName + " - Ok. (" +
+              std::to_string(store.Count() - previousCount) + ")   " + std::string(kLineEnd));
+    previousCount = store.Count();
+    search.Next();
+    reader.reset();
+  }
+
+  WriteBinaryLog(store, output);
+  WriteGlyphs(std::string(66, '\xCD') + std::string(kLineEnd));
+  WriteText("Wasted time: ");
+  WriteText(mstring::ElapsedText() + std::string(kLineEnd));
+  platform::FlushStdout();
+}
+
+}  // namespace
+
+std::vector<std::string> BannerLines() {
+  return {
+      "\xD5" + std::string(72, '\xCD') + "\xB8  ",
+      Framed(" Kelvo IP and modem log to binary log "),
+      Framed(" version 1.01/W32 (compiled 09 Nov 2003 15:22) "),
+      Framed(" [for separate IP and modem statistics] "),
+      "\xC3" + std::string(72, '\xC4') + "\xB4\xB0\xB0",
+      Framed(" Free software of the kelvo2bin project "),
+      Framed(" Report problems on the project's issue tracker "),
+      "\xD4" + std::string(72, '\xCD') + "\xBE\xB0\xB0",
+      "  " + std::string(74, '\xB0'),
+  };
+}
+
+int RunConverter(const std::vector<std::string>& args) {
+  std::string banner;
+  for (const std::string& line : BannerLines()) banner += line + std::string(kLineEnd);
+  WriteGlyphs(banner);
+
+  const std::size_t n = args.size() - 1;
+  if (n < 2 || n > 4 || args[1] == "/?" || args[1] == "-?") {
+    WriteUsage(args[0]);
+    return kExitUsage;
+  }
+
+  TRunState& state = RunState();
+  std::string joined;
+  for (std::size_t i = 1; i <= n; ++i) joined += " " + xbase::UpperAscii(args[i]);
+  state.UseUtc = HoldsSwitch(joined, "/USEUTC");
+  state.ShowCount = HoldsSwitch(joined, "/SHOWCOUNT");
+
+  if constexpr (!platform::kDosPaths) {
+    // A shell expands an unquoted pattern before the program sees it: a
+    // third or fourth argument that is no switch is then most likely a log
+    // the pattern matched, and taking the second as the output would
+    // overwrite a log. Refuse before anything is touched.
+    for (std::size_t i = 3; i <= n; ++i) {
+      const std::string upper = xbase::UpperAscii(args[i]);
+      if (!HoldsSwitch(upper, "/USEUTC") && !HoldsSwitch(upper, "/SHOWCOUNT")) {
+        WriteUsage(args[0]);
+        WriteText("Not a switch: " + args[i] +
+                  " (quote the log pattern so that the shell does not expand it)" +
+                  std::string(kLineEnd));
+        return kExitUsage;
+      }
+    }
+  }
+
+  if (state.UseUtc) state.UtcBias = platform::UtcBiasMinutes();
+  mstring::StartTimer();
+
+  try {
+    Convert(args[1], args[2]);
+  } catch (const platform::Exception& e) {
+    WriteText(e.Message() + std::string(kLineEnd));
+    return kExitError;
+  } catch (const std::bad_alloc&) {
+    WriteText(platform::EOutOfMemory().Message() + std::string(kLineEnd));
+    return kExitError;
+  }
+  return kExitOk;
+}
+
+}  // namespace converter

@@ -1,0 +1,56 @@
+#include "converter/hist_coll.h"
+
+#include "platform/errors.h"
+#include "platform/platform.h"
+
+namespace converter {
+
+THistColl::~THistColl() {
+  // The items go with their blocks; the base only has to drop the pointers.
+  Clear();
+}
+
+void THistColl::FreeItem(void*) {}
+
+void THistColl::AddRecord(const THistRec& rec) {
+  if (usedInLastBlock_ == kBlockRecords) {
+    blocks_.push_back(std::make_unique<THistRec[]>(kBlockRecords));
+    usedInLastBlock_ = 0;
+  }
+  THistRec* slot = &blocks_.back()[usedInLastBlock_];
+  *slot = rec;
+  InsertAt(Count(), slot);
+  ++usedInLastBlock_;
+}
+
+void WriteBinaryLog(THistColl& store, const std::string& fileName) {
+  store.SortBy(CompareHistRec);
+
+  // Append to a file that exists and opens; whatever keeps that from
+  // working, creating the file is the answer.
+  std::optional<platform::OutputFile> file;
+  try {
+    platform::OutputFile existing = platform::OutputFile::OpenExisting(fileName);
+    existing.Seek(existing.Size());
+    file.emplace(std::move(existing));
+  } catch (const platform::EInOutError&) {
+  }
+  if (!file) file.emplace(platform::OutputFile::Create(fileName));
+
+  // Records go out in batches; a failed write leaves the batches before it.
+  constexpr std::size_t kBatch = 2048;
+  std::vector<unsigned char> buffer(kBatch * kHistRecSize);
+  std::size_t used = 0;
+  for (std::int32_t i = 0; i < store.Count(); ++i) {
+    EncodeHistRec(store.RecordAt(i), buffer.data() + used);
+    used += kHistRecSize;
+    if (used == buffer.size()) {
+      file->Write(buffer.data(), used);
+      used = 0;
+    }
+  }
+  if (used > 0) file->Write(buffer.data(), used);
+  file->Close();
+}
+
+}  // namespace converter

@@ -1,0 +1,50 @@
+// The run's record store and the binary log it is written to.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "converter/hist_rec.h"
+#include "xbase/coll.h"
+
+namespace converter {
+
+// A collection of session records in the order the parser met them. Its
+// items point at 28-byte records that the store keeps in blocks of its own,
+// so that a run of millions of sessions costs little more than the records
+// themselves; releasing an item is releasing its block, which the store does
+// when it goes.
+class THistColl : public xbase::TColl {
+ public:
+  THistColl() = default;
+  ~THistColl() override;
+
+  // Copies a record to the end of the store.
+  void AddRecord(const THistRec& rec);
+
+  const THistRec& RecordAt(std::int32_t index) const {
+    return *static_cast<const THistRec*>(ItemAt(index));
+  }
+
+  // Records belong to the store's blocks, not to the items.
+  void FreeItem(void* item) override;
+
+ private:
+  static constexpr std::size_t kBlockRecords = 4096;
+  std::vector<std::unique_ptr<THistRec[]>> blocks_;
+  std::size_t usedInLastBlock_ = kBlockRecords;
+};
+
+inline void AddRecord(THistColl& store, const THistRec& rec) {
+  store.AddRecord(rec);
+}
+
+// Sorts the store into binary log order and writes every record to the
+// named file, behind its old bytes when it exists and opens, else creating
+// it. Raises platform::EInOutError when the file cannot be created, written
+// or closed.
+void WriteBinaryLog(THistColl& store, const std::string& fileName);
+
+}  // namespace converter

@@ -1,0 +1,94 @@
+#include "converter/node_address.h"
+
+namespace converter {
+namespace {
+
+int HexDigit(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The piece of `text` from 1-based column `from` (from column 1 when it lies
+// below), at most `count` characters; empty when count is not positive or
+// from lies past the end.
+std::string_view Piece(std::string_view text, std::int64_t from, std::int64_t count) noexcept {
+  if (from < 1) from = 1;
+  if (count <= 0 || from > static_cast<std::int64_t>(text.size())) return {};
+  return text.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(count));
+}
+
+// The 1-based column of the first `c`, 0 when absent.
+std::int64_t Column(std::string_view text, char c) noexcept {
+  const std::size_t at = text.find(c);
+  return at == std::string_view::npos ? 0 : static_cast<std::int64_t>(at) + 1;
+}
+
+std::uint16_t Low16(std::string_view piece) noexcept {
+  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(StrToIntOr0(piece)));
+}
+
+}  // namespace
+
+std::int32_t StrToIntOr0(std::string_view text) noexcept {
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    text = text.substr(0, nul);
+  }
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (i == n) return 0;
+
+  const bool hex = text[i] == '$' || text[i] == 'x' || text[i] == 'X' ||
+                   (text[i] == '0' && i + 1 < n && (text[i + 1] == 'x' || text[i + 1] == 'X'));
+  if (hex) {
+    i += text[i] == '0' ? std::size_t{2} : std::size_t{1};
+    if (i == n) return 0;
+    std::uint64_t value = 0;
+    for (; i < n; ++i) {
+      const int digit = HexDigit(text[i]);
+      if (digit < 0) return 0;
+      value = value * 16 + static_cast<std::uint64_t>(digit);
+      if (value > 0xFFFFFFFFu) return 0;
+    }
+    const auto bits = static_cast<std::uint32_t>(value);
+    return static_cast<std::int32_t>(negative ? 0u - bits : bits);
+  }
+
+  std::int64_t value = 0;
+  for (; i < n; ++i) {
+    if (text[i] < '0' || text[i] > '9') return 0;
+    value = value * 10 + (text[i] - '0');
+    if (value > 2147483648LL) return 0;
+  }
+  if (negative) value = -value;
+  if (value > 2147483647LL) return 0;
+  return static_cast<std::int32_t>(value);
+}
+
+void ParseNodeAddress(std::string_view text, std::uint16_t& zone, std::uint16_t& net,
+                      std::uint16_t& node, std::uint16_t& point) noexcept {
+  if (const std::size_t at = text.find('@'); at != std::string_view::npos) {
+    text = text.substr(0, at);
+  }
+  if (text.empty()) return;
+  const std::int64_t a = Column(text, ':');
+  const std::int64_t b = Column(text, '/');
+  const std::int64_t d = Column(text, '.');
+  const auto rest = static_cast<std::int64_t>(text.size());
+
+  zone = Low16(Piece(text, 1, a - 1));
+  net = Low16(Piece(text, a + 1, b - a - 1));
+  if (d == 0) {
+    node = Low16(Piece(text, b + 1, rest));
+    point = 0;
+  } else {
+    node = Low16(Piece(text, b + 1, d - b - 1));
+    point = Low16(Piece(text, d + 1, rest));
+  }
+}
+
+}  // namespace converter

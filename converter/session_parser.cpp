@@ -1,0 +1,171 @@
+#include "converter/session_parser.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "converter/hist_coll.h"
+#include "converter/line_search.h"
+#include "converter/log_time.h"
+#include "converter/node_address.h"
+#include "converter/run_state.h"
+#include "converter/transfers.h"
+#include "platform/errors.h"
+#include "platform/platform.h"
+
+namespace converter {
+namespace {
+
+constexpr std::string_view kAnswering = " Answering call";
+constexpr std::string_view kDialling = " Dialling ";
+constexpr std::string_view kConnect = " CONNECT";
+constexpr std::string_view kTo = " To ";
+constexpr std::string_view kFrom = " From ";
+constexpr std::string_view kIncomingMark = "From";
+constexpr std::string_view kOutgoingMark = "To";
+constexpr std::string_view kAborted = " Session aborted";
+constexpr std::string_view kCompleted = " Session completed ";
+constexpr std::string_view kPasswordFailure = "Password failure?";
+constexpr std::string_view kHandshake = " Handshake time - ";
+constexpr std::string_view kEndOfBatch = ": End of batch";
+constexpr std::string_view kProtocolComplete = " transfer protocol complete";
+constexpr std::string_view kAddress = "   Address : ";
+constexpr std::string_view kProtected = "Password-protected session";
+constexpr std::string_view kSuccess = "Session completed successfully";
+
+// Every rule tests its text right after the timestamp.
+constexpr std::size_t kEventColumn = 23;
+
+bool IsCallLine(std::string_view line) {
+  return AtColumn(line, kAnswering, kEventColumn) || AtColumn(line, kDialling, kEventColumn);
+}
+
+bool IsOpeningLine(std::string_view line) {
+  return AtColumnUpper(line, kConnect, kEventColumn) || AtColumn(line, kTo, kEventColumn) ||
+         AtColumn(line, kFrom, kEventColumn);
+}
+
+bool IsClosingLine(std::string_view line) {
+  return AtColumn(line, kAborted, kEventColumn) || AtColumn(line, kCompleted, kEventColumn);
+}
+
+bool AnyLineContains(const TSessionLines& lines, std::string_view text) {
+  return FindLine(lines, text) != -1;
+}
+
+// The Unix time of the timestamp in columns 3 to 22.
+std::int32_t TimeOf(std::string_view line, bool useUtc) {
+  return LogTimeToUnix(line.size() > 2 ? line.substr(2, 20) : std::string_view(), useUtc);
+}
+
+std::string_view AddressText(std::string_view line) {
+  std::string_view text = line.size() > 36 ? line.substr(36, 255) : std::string_view();
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+  return text.substr(0, text.find(' '));
+}
+
+std::string PadLeft(std::int32_t value, std::size_t width) {
+  std::string digits = std::to_string(value);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), ' ');
+  return digits;
+}
+
+[[noreturn]] void StopOnError(const std::string& message) {
+  try {
+    platform::WriteStdout("\r\nError: " + message + " (1)\r\n");
+    platform::FlushStdout();
+  } catch (...) {
+    // The console itself failed; the exit code still tells.
+  }
+  std::exit(1);
+}
+
+void ParseLog(mstring::TMappedMemoryStream& reader) {
+  TRunState& state = RunState();
+  std::int32_t counter = 0;
+  std::string_view callLine;
+  TSessionLines lines;
+
+  for (;;) {
+    lines.clear();
+    THistRec rec{};
+    std::string_view current;
+
+    // Waiting: remember the latest call line until a line opens a session.
+    for (;;) {
+      if (IsCallLine(current)) callLine = current;
+      current = reader.ReadLine();
+      if (reader.Eof()) return;
+      if (IsOpeningLine(current)) break;
+    }
+
+    if (Contains(current, kIncomingMark)) rec.Flags |= hfIncoming;
+    if (Contains(current, kOutgoingMark)) rec.Flags |= hfOutgoing;
+    if (AtColumn(callLine, kAnswering, kEventColumn)) rec.Flags |= hfIncoming;
+    if (AtColumn(callLine, kDialling, kEventColumn)) rec.Flags |= hfOutgoing;
+
+    // In session: every line up to a closing line or the end of the file.
+    for (;;) {
+      lines.push_back(current);
+      current = reader.ReadLine();
+      if (reader.Eof() || IsClosingLine(current)) break;
+    }
+    lines.push_back(current);
+
+    if (!EvaluateSession(lines, state.UseUtc, rec)) continue;
+
+    ++counter;
+    if (state.ShowCount) {
+      platform::WriteStdout("\r" + state.CurrentFileName + " - " + PadLeft(counter, 6));
+      platform::FlushStdout();
+    }
+    AddRecord(*state.RecordStore, rec);
+  }
+}
+
+}  // namespace
+
+bool EvaluateSession(const TSessionLines& lines, bool useUtc, THistRec& rec) {
+  if (AnyLineContains(lines, kPasswordFailure)) return false;
+  const std::string_view last = lines.back();
+
+  const std::int32_t handshake = FindLine(lines, kHandshake);
+  rec.StartTime =
+      TimeOf(handshake != -1 ? lines[static_cast<std::size_t>(handshake)] : last, useUtc);
+
+  // Times are never negative, so the differences cannot overflow.
+  rec.Duration = TimeOf(last, useUtc) - rec.StartTime;
+  if (!AtColumn(last, kAborted, kEventColumn)) {
+    if (const std::int32_t e = FindLastLine(lines, kEndOfBatch); e != -1) {
+      rec.Duration = TimeOf(lines[static_cast<std::size_t>(e)], useUtc) - rec.StartTime;
+    }
+    if (const std::int32_t t = FindLastLine(lines, kProtocolComplete); t != -1) {
+      rec.Duration = TimeOf(lines[static_cast<std::size_t>(t)], useUtc) - rec.StartTime;
+    }
+  }
+
+  const std::int32_t address = FindLine(lines, kAddress);
+  if (address == -1) return false;
+  if (AnyLineContains(lines, kProtected)) rec.Flags |= hfPasswordProtected;
+  ParseNodeAddress(AddressText(lines[static_cast<std::size_t>(address)]), rec.Zone, rec.Net,
+                   rec.Node, rec.Point);
+  AccountTransfers(lines, rec);
+  if (AnyLineContains(lines, kSuccess)) rec.Flags |= hfCompleted;
+  return true;
+}
+
+void ParseSessions(mstring::TMappedMemoryStream& reader) {
+  try {
+    ParseLog(reader);
+  } catch (const platform::Exception& e) {
+    StopOnError(e.Message());
+  } catch (const std::bad_alloc&) {
+    StopOnError(platform::EOutOfMemory().Message());
+  } catch (const std::exception& e) {
+    StopOnError(e.what());
+  }
+}
+
+}  // namespace converter

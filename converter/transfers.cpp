@@ -1,0 +1,137 @@
+#include "converter/transfers.h"
+
+#include <string>
+
+#include "converter/node_address.h"
+#include "mstring/char_set.h"
+#include "mstring/text.h"
+#include "xbase/text.h"
+
+namespace converter {
+namespace {
+
+constexpr mstring::TCharSet kTransferDelims(" '()");
+
+constexpr std::string_view kSending = "Sending '";
+constexpr std::string_view kSent = " Sent ";
+constexpr std::string_view kReceiving = "Receiving '";
+constexpr std::string_view kReceived = " Received ";
+constexpr std::string_view kResumed = "Receiving from offset ";
+constexpr std::string_view kPartOf = " Part of '";
+constexpr std::string_view kRequest = ".REQ'";
+constexpr std::string_view kSecondName = "->";
+
+// The characters of a line from 1-based column `column`, at most `count`.
+std::string_view From(std::string_view line, std::size_t column,
+                      std::size_t count = std::string_view::npos) noexcept {
+  return column - 1 >= line.size() ? std::string_view() : line.substr(column - 1, count);
+}
+
+std::string_view Word(std::uint16_t n, std::string_view text) noexcept {
+  return mstring::ExtractWordView(n, text, kTransferDelims);
+}
+
+std::string WithoutCommas(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c != ',') out += c;
+  }
+  return out;
+}
+
+// A size word less its last character (the unit letter) and its commas.
+std::int32_t SizeValue(std::string_view word) {
+  if (!word.empty()) word.remove_suffix(1);
+  return StrToIntOr0(WithoutCommas(word));
+}
+
+// The size of a transfer text: word 2, or word 4 when the file has a second
+// name ("->" as word 2).
+std::int32_t TransferSize(std::string_view transfer) {
+  const std::string_view second = Word(2, transfer);
+  return SizeValue(second == kSecondName ? Word(4, transfer) : second);
+}
+
+std::string FileName(std::string_view word) {
+  return xbase::FileNameOfPath(std::string(word));
+}
+
+std::int32_t Add(std::int32_t sum, std::int32_t value) noexcept {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) +
+                                   static_cast<std::uint32_t>(value));
+}
+
+std::int32_t Sub(std::int32_t sum, std::int32_t value) noexcept {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) -
+                                   static_cast<std::uint32_t>(value));
+}
+
+void AccountSent(TLineSpan lines, THistRec& rec) {
+  for (std::int32_t i = FindLine(lines, kSending); i != -1;
+       i = FindLineFrom(lines, kSending, i + 1)) {
+    const std::string_view transfer = From(lines[static_cast<std::size_t>(i)], 32, 255);
+    const std::int32_t size = TransferSize(transfer);
+    const std::string_view second = Word(2, transfer);
+    const std::string name =
+        FileName(second == kSecondName ? Word(3, transfer) : Word(1, transfer));
+    if (FindLineBothFrom(lines, kSent, name, i) != -1) {
+      rec.BytesSent = Add(rec.BytesSent, size);
+      ++rec.FilesSent;
+    }
+  }
+}
+
+void AccountReceived(TLineSpan lines, THistRec& rec) {
+  const auto count = static_cast<std::int32_t>(lines.size());
+  for (std::int32_t i = FindLine(lines, kReceiving); i != -1;
+       i = FindLineFrom(lines, kReceiving, i + 1)) {
+    const std::string_view line = lines[static_cast<std::size_t>(i)];
+    const std::string_view transfer = From(line, 34, 255);
+    std::int32_t size = TransferSize(transfer);
+
+    std::int32_t offset = 0;
+    if (i + 1 < count) {
+      const std::string_view next = lines[static_cast<std::size_t>(i + 1)];
+      if (AtColumn(next, kResumed, 24)) offset = StrToIntOr0(WithoutCommas(From(next, 46)));
+    }
+
+    bool partOf = false;
+    for (std::int32_t k = i + 1; k <= i + 3 && k < count; ++k) {
+      const std::string_view part = lines[static_cast<std::size_t>(k)];
+      const std::size_t at = part.find(kPartOf);
+      if (at == std::string_view::npos) continue;
+      // Word 2 from the apostrophe that ends " Part of '" is the whole
+      // file's size.
+      const std::string whole = FileName(Word(2, part.substr(at + kPartOf.size() - 1)));
+      size = SizeValue(whole);
+      rec.BytesReceived = Sub(Add(rec.BytesReceived, size), offset);
+      partOf = true;
+      break;
+    }
+
+    if (!partOf) {
+      const std::string name = FileName(Word(1, transfer));
+      if (FindLineBothFrom(lines, kReceived, name, i) != -1) {
+        rec.BytesReceived = Sub(Add(rec.BytesReceived, size), offset);
+        ++rec.FilesReceived;
+      }
+    }
+
+    // A file request arrives as a received file and is counted once more on
+    // its own, confirmed or not.
+    if (ContainsUpper(line, kRequest)) {
+      rec.BytesReceived = Add(rec.BytesReceived, size);
+      ++rec.FilesReceived;
+    }
+  }
+}
+
+}  // namespace
+
+void AccountTransfers(TLineSpan lines, THistRec& rec) {
+  AccountSent(lines, rec);
+  AccountReceived(lines, rec);
+}
+
+}  // namespace converter

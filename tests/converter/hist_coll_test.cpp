@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "converter/hist_coll.h"
+#include "platform/errors.h"
+
+namespace fs = std::filesystem;
+
+namespace converter {
+namespace {
+
+THistRec Rec(std::int32_t start, std::uint16_t node, std::int32_t tag = 0) {
+  THistRec r{};
+  r.Zone = 2;
+  r.Net = 5020;
+  r.Node = node;
+  r.StartTime = start;
+  r.Duration = tag;  // takes no part in the order: tells equal records apart
+  return r;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+fs::path TempFile(const char* name) {
+  const fs::path path = fs::temp_directory_path() / (std::string("kelvo-hist-") + name);
+  fs::remove(path);
+  return path;
+}
+
+TEST(HistRec, FileImageIsLittleEndianAndPacked) {
+  THistRec r{};
+  r.Zone = 0x0102;
+  r.Net = 0x0304;
+  r.Node = 0x0506;
+  r.Point = 0x0708;
+  r.StartTime = 0x090A0B0C;
+  r.Duration = -2;
+  r.BytesReceived = 0x11121314;
+  r.BytesSent = 0x15161718;
+  r.FilesReceived = 0x19;
+  r.FilesSent = 0x1A;
+  r.Flags = hfIncoming | hfCompleted | hfPasswordProtected;
+  unsigned char image[kHistRecSize];
+  EncodeHistRec(r, image);
+  const unsigned char expected[kHistRecSize] = {
+      0x02, 0x01, 0x04, 0x03, 0x06, 0x05, 0x08, 0x07, 0x0C, 0x0B, 0x0A, 0x09, 0xFE, 0xFF,
+      0xFF, 0xFF, 0x14, 0x13, 0x12, 0x11, 0x18, 0x17, 0x16, 0x15, 0x19, 0x1A, 0x0D, 0x00};
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(image), kHistRecSize),
+            std::string(reinterpret_cast<const char*>(expected), kHistRecSize));
+  const THistRec back = DecodeHistRec(image);
+  unsigned char again[kHistRecSize];
+  EncodeHistRec(back, again);
+  EXPECT_EQ(0, std::memcmp(image, again, kHistRecSize));
+}
+
+TEST(CompareHistRecs, StartTimeThenAddress) {
+  THistRec a = Rec(100, 1);
+  THistRec b = Rec(100, 1, 99);
+  EXPECT_EQ(CompareHistRecs(a, b), 0);  // duration and the rest take no part
+  b.StartTime = 101;
+  EXPECT_EQ(CompareHistRecs(a, b), -1);
+  EXPECT_EQ(CompareHistRecs(b, a), 1);
+  b = a;
+  b.Zone = 1;
+  b.Net = 9999;
+  EXPECT_EQ(CompareHistRecs(a, b), 1);  // zone before net
+  b = a;
+  b.Point = 0xFFFF;  // unsigned: 65535 sorts after 0
+  EXPECT_EQ(CompareHistRecs(a, b), -1);
+}
+
+TEST(WriteBinaryLog, SortsAndCreates) {
+  const fs::path path = TempFile("sorted.bin");
+  THistColl store;
+  // Three records equal in all keys (tags 1, 2, 3) among others: the sort
+  // leaves equal records in the order its partitioning gives.
+  for (const THistRec& r :
+       {Rec(300, 1), Rec(200, 7, 1), Rec(0, 5), Rec(200, 7, 2), Rec(200, 6), Rec(200, 7, 3)}) {
+    store.AddRecord(r);
+  }
+  WriteBinaryLog(store, path.string());
+  const std::string bytes = ReadAll(path);
+  ASSERT_EQ(bytes.size(), 6 * kHistRecSize);
+  std::vector<std::pair<std::int32_t, std::int32_t>> order;  // (start, tag)
+  for (std::size_t i = 0; i < 6; ++i) {
+    const THistRec r =
+        DecodeHistRec(reinterpret_cast<const unsigned char*>(bytes.data()) + i * kHistRecSize);
+    order.emplace_back(r.StartTime, r.Duration);
+  }
+  const std::vector<std::pair<std::int32_t, std::int32_t>> expected{{0, 0},   {200, 0}, {200, 3},
+                                                                    {200, 2}, {200, 1}, {300, 0}};
+  EXPECT_EQ(order, expected);
+  fs::remove(path);
+}
+
+TEST(WriteBinaryLog, AppendsToAnExistingFileOfAnySize) {
+  const fs::path path = TempFile("append.bin");
+  std::ofstream(path, std::ios::binary) << "odd";
+  THistColl store;
+  store.AddRecord(Rec(1, 1));
+  WriteBinaryLog(store, path.string());
+  EXPECT_EQ(fs::file_size(path), 3 + kHistRecSize);
+  EXPECT_EQ(ReadAll(path).substr(0, 3), "odd");
+
+  THistColl empty;
+  WriteBinaryLog(empty, path.string());
+  EXPECT_EQ(fs::file_size(path), 3 + kHistRecSize);
+  fs::remove(path);
+  WriteBinaryLog(empty, path.string());
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(fs::file_size(path), 0u);
+  fs::remove(path);
+}
+
+TEST(WriteBinaryLog, MissingDirectoryIsInvalidFilename) {
+  THistColl store;
+  try {
+    WriteBinaryLog(store, (fs::temp_directory_path() / "kelvo-no-such-dir" / "out.bin").string());
+    FAIL();
+  } catch (const platform::EInOutError& e) {
+    EXPECT_EQ(e.Message(), "Invalid filename");
+  }
+}
+
+TEST(THistColl, HoldsFarMoreThanTheOldCeiling) {
+  THistColl store;
+  constexpr std::int32_t kRecords = 100000;
+  for (std::int32_t i = 0; i < kRecords; ++i) store.AddRecord(Rec(kRecords - i, 1, i));
+  ASSERT_EQ(store.Count(), kRecords);
+  EXPECT_EQ(store.RecordAt(0).Duration, 0);
+  EXPECT_EQ(store.RecordAt(kRecords - 1).Duration, kRecords - 1);
+  store.SortBy(CompareHistRec);
+  for (std::int32_t i = 0; i < kRecords; ++i) ASSERT_EQ(store.RecordAt(i).StartTime, i + 1);
+}
+
+}  // namespace
+}  // namespace converter

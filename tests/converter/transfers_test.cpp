@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "converter/transfers.h"
+
+namespace converter {
+namespace {
+
+// A log line: two columns of prefix, the timestamp, a blank, the event text.
+std::string Line(const std::string& event) {
+  return "  09 Nov 2003 15:22:01 " + event;
+}
+
+struct Session {
+  std::vector<std::string> texts;
+  std::vector<std::string_view> views;
+  explicit Session(std::vector<std::string> events) {
+    for (const std::string& e : events) texts.push_back(Line(e));
+    for (const std::string& t : texts) views.emplace_back(t);
+  }
+  THistRec Account() const {
+    THistRec rec{};
+    AccountTransfers(views, rec);
+    return rec;
+  }
+};
+
+struct Transfer {
+  std::int32_t bytesReceived;
+  int filesReceived;
+  std::int32_t bytesSent;
+  int filesSent;
+};
+
+void ExpectTransfer(const std::vector<std::string>& events, const Transfer& want) {
+  const THistRec rec = Session(events).Account();
+  EXPECT_EQ(rec.BytesReceived, want.bytesReceived);
+  EXPECT_EQ(rec.FilesReceived, want.filesReceived);
+  EXPECT_EQ(rec.BytesSent, want.bytesSent);
+  EXPECT_EQ(rec.FilesSent, want.filesSent);
+}
+
+TEST(AccountTransfers, SentFiles) {
+  // Confirmed at once, confirmed later, never confirmed.
+  ExpectTransfer({"Sending 'C:\\OUT\\A.PKT' (1,234b)", "Sent A.PKT"}, {0, 0, 1234, 1});
+  ExpectTransfer({"Sending 'C:\\OUT\\A.PKT' (100b)", "Sending 'B.PKT' (50b)", "Sent B.PKT",
+                  "Something else", "Sent A.PKT"},
+                 {0, 0, 150, 2});
+  ExpectTransfer({"Sending 'C:\\OUT\\A.PKT' (100b)", "Sent C.PKT"}, {0, 0, 0, 0});
+  // The name is matched as a substring of the confirmation.
+  ExpectTransfer({"Sending 'A.PKT' (100b)", "Sent XA.PKT"}, {0, 0, 100, 1});
+  // A confirmation before the sending line does not count.
+  ExpectTransfer({"Sent A.PKT", "Sending 'A.PKT' (100b)"}, {0, 0, 0, 0});
+  // A second name: confirmed under it, sized from word 4.
+  ExpectTransfer({"Sending 'C:\\OUT\\A.PKT' -> 'B.PKT' (98b)", "Sent B.PKT"}, {0, 0, 98, 1});
+  ExpectTransfer({"Sending 'C:\\OUT\\A.PKT' -> 'B.PKT' (98b)", "Sent A.PKT"}, {0, 0, 0, 0});
+  // A size word of one character is an empty size.
+  ExpectTransfer({"Sending 'A.PKT' (b)", "Sent A.PKT"}, {0, 0, 0, 1});
+  // The sending line confirms itself when it holds " Sent " and the name.
+  ExpectTransfer({"Sending 'A.PKT' (10b) Sent "}, {0, 0, 10, 1});
+}
+
+TEST(AccountTransfers, ReceivedFiles) {
+  ExpectTransfer({"Receiving 'ABCD.SU0' (5,000b)", "Received ABCD.SU0"}, {5000, 1, 0, 0});
+  ExpectTransfer({"Receiving 'ABCD.SU0' (5,000b)"}, {0, 0, 0, 0});
+  // Resumed: the offset is taken off.
+  ExpectTransfer(
+      {"Receiving 'ABCD.SU0' (5000b)", "Receiving from offset 1,000", "Received ABCD.SU0"},
+      {4000, 1, 0, 0});
+  // The offset line must stand right after, at column 24.
+  ExpectTransfer(
+      {"Receiving 'ABCD.SU0' (5000b)", "x", "Receiving from offset 1,000", "Received ABCD.SU0"},
+      {5000, 1, 0, 0});
+  ExpectTransfer(
+      {"Receiving 'ABCD.SU0' (5000b)", " Receiving from offset 1,000", "Received ABCD.SU0"},
+      {5000, 1, 0, 0});
+  // Part of a larger file: its size less the offset, no file, confirmed or not.
+  ExpectTransfer({"Receiving 'BIG.ZIP' (250,000b)", "Receiving from offset 1000",
+                  "Part of 'BIG.ZIP' (1,000,000b)", "Received BIG.ZIP"},
+                 {999000, 0, 0, 0});
+  // Four lines on, " Part of '" no longer counts.
+  ExpectTransfer({"Receiving 'BIG.ZIP' (250b)", "a", "b", "c", "Part of 'BIG.ZIP' (1,000b)",
+                  "Received BIG.ZIP"},
+                 {250, 1, 0, 0});
+  // A received file under a second name: sized from word 4, confirmed under word 1.
+  ExpectTransfer({"Receiving 'A.PKT' -> 'B.PKT' (77b)", "Received A.PKT"}, {77, 1, 0, 0});
+  ExpectTransfer({"Receiving 'A.PKT' -> 'B.PKT' (77b)", "Received B.PKT"}, {0, 0, 0, 0});
+  // A request is counted on its own, on top of a confirmation.
+  ExpectTransfer({"Receiving 'C:\\IN\\NODE.req' (64b)", "Received NODE.req"}, {128, 2, 0, 0});
+  ExpectTransfer({"Receiving 'C:\\IN\\NODE.REQ' (64b)"}, {64, 1, 0, 0});
+  ExpectTransfer({"Receiving 'C:\\IN\\NODE.REQX' (64b)"}, {0, 0, 0, 0});
+  // The last line of the session gets no offset and no part-of size.
+  ExpectTransfer({"Received LAST.PKT", "Receiving 'LAST.PKT' (9b)"}, {0, 0, 0, 0});
+}
+
+TEST(AccountTransfers, SumsWrap) {
+  std::vector<std::string> events;
+  for (int i = 0; i < 256; ++i) {
+    events.push_back("Sending 'F" + std::to_string(i) + ".PKT' (10b)");
+    events.push_back("Sent F" + std::to_string(i) + ".PKT");
+  }
+  ExpectTransfer(events, {0, 0, 2560, 0});
+  ExpectTransfer({"Receiving 'A' (2147483647b)", "Received A", "Receiving 'B' (2b)", "Received B"},
+                 {-2147483647, 2, 0, 0});
+  // An offset beyond the size makes the sum negative; beyond the range it is 0.
+  ExpectTransfer({"Receiving 'A' (10b)", "Receiving from offset 20", "Received A"}, {-10, 1, 0, 0});
+  ExpectTransfer({"Receiving 'A' (10b)", "Receiving from offset 99999999999", "Received A"},
+                 {10, 1, 0, 0});
+}
+
+TEST(LineSearch, FirstLastFromAndBoth) {
+  const Session s({"alpha", "beta gamma", "alpha beta", "delta"});
+  EXPECT_EQ(FindLine(s.views, "alpha"), 0);
+  EXPECT_EQ(FindLastLine(s.views, "alpha"), 2);
+  EXPECT_EQ(FindLineFrom(s.views, "alpha", 1), 2);
+  EXPECT_EQ(FindLineFrom(s.views, "alpha", 4), -1);
+  EXPECT_EQ(FindLineBothFrom(s.views, "beta", "alpha", 0), 2);
+  EXPECT_EQ(FindLineBothFrom(s.views, "beta", "delta", 0), -1);
+  EXPECT_EQ(FindLine(s.views, ""), -1);
+  EXPECT_EQ(FindLastLine(s.views, "omega"), -1);
+}
+
+TEST(TextTests, AtColumnMeansTheFirstOccurrence) {
+  EXPECT_TRUE(AtColumn("  09 Nov 2003 15:22:01 To 2:5020/1", " To ", 23));
+  EXPECT_FALSE(AtColumn("x To " + std::string(17, 'A') + " To 2:5020/1", " To ", 23));
+  EXPECT_TRUE(AtColumn("x Tx " + std::string(17, 'A') + " To 2:5020/1", " To ", 23));
+  EXPECT_FALSE(AtColumn("  09 Nov 2003 15:22:01 to 2:5020/1", " To ", 23));
+  EXPECT_FALSE(AtColumn("short", " To ", 23));
+  EXPECT_FALSE(AtColumn("  09 Nov 2003 15:22:01 To", " To ", 23));
+  EXPECT_TRUE(AtColumnUpper("  09 Nov 2003 15:22:01 Connect 33600", " CONNECT", 23));
+  EXPECT_TRUE(AtColumnUpper("  09 Nov 2003 15:22:01 cOnNeCt", " CONNECT", 23));
+  EXPECT_FALSE(AtColumnUpper(" connect 2003 15:22:01 CONNECT", " CONNECT", 23));
+  EXPECT_TRUE(ContainsUpper("x.req'", ".REQ'"));
+}
+
+}  // namespace
+}  // namespace converter

@@ -1,0 +1,286 @@
+#!/usr/bin/env python3
+"""End-to-end tests: the built converter run on small logs in a scratch
+directory, its binary log compared with records written as field tables, its
+console bytes and exit codes compared with what a user must see."""
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+EXE = None
+RECORD = struct.Struct("<4H2i2i2BH")
+FIELDS = ("zone", "net", "node", "point", "start", "duration", "bytes_in", "bytes_out",
+          "files_in", "files_out", "flags")
+INCOMING, OUTGOING, COMPLETED, PROTECTED = 1, 2, 4, 8
+
+CRLF = b"\r\n"
+RULE_BEFORE = b"\xc4" * 66 + CRLF
+RULE_AFTER = b"\xcd" * 66 + CRLF
+
+
+def line(time, event, day="09 Nov 2003"):
+    return f"  {day} {time} {event}"
+
+
+def write_log(path, lines, end="\r\n"):
+    with open(path, "wb") as f:
+        f.write("".join(l + end for l in lines).encode("latin-1"))
+
+
+def records(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    assert len(data) % RECORD.size == 0, len(data)
+    return [dict(zip(FIELDS, RECORD.unpack_from(data, i)))
+            for i in range(0, len(data), RECORD.size)]
+
+
+def banner():
+    def centred(text):
+        left = (70 - len(text)) // 2
+        return b"\xf9" * left + text.encode() + b"\xf9" * (70 - len(text) - left)
+
+    def framed(text):
+        return b"\xb3 " + centred(text) + b" \xb3\xb0\xb0"
+
+    lines = [b"\xd5" + b"\xcd" * 72 + b"\xb8  ",
+             framed(" Kelvo IP and modem log to binary log "),
+             framed(" version 1.01/W32 (compiled 09 Nov 2003 15:22) "),
+             framed(" [for separate IP and modem statistics] "),
+             b"\xc3" + b"\xc4" * 72 + b"\xb4\xb0\xb0"]
+    return lines
+
+
+USAGE_TAIL = (b"\r\nUsage:\r\n  kelvo2bin <Log_To_Analyze> <Output_Binary_Log> [/UseUTC]\r\n\r\n"
+              b"  <Log_To_Analyze> - logs to be analyzed (wildcards accepted) i.e. IP_*.LOG\r\n"
+              b"  <Output_Binary_Log> - resulting binary log  i.e. IP_BINARY_LOG\r\n"
+              b"  /UseUTC - if You want to write out time in UTC (default: FALSE)\r\n"
+              b"  /ShowCount - show string counter progress while working (default: FALSE)\r\n")
+
+T10 = 1068372000  # 09 Nov 2003 10:00:00
+
+SESSION_IN = [
+    line("09:59:58", "Answering call"),
+    line("09:59:59", "From 10.0.0.1 (binkp)"),
+    line("10:00:00", "Handshake time - 1 sec"),
+    line("10:00:00", "   Address : 2:5020/1234.5@fidonet"),
+    line("10:00:00", "Password-protected session"),
+    line("10:00:01", "Receiving 'ABCD.SU0' (5,000b)"),
+    line("10:00:02", "Received ABCD.SU0, 5000 cps"),
+    line("10:00:03", "Sending 'C:\\OUT\\X.PKT' (700b)"),
+    line("10:00:04", "Sent X.PKT"),
+    line("10:00:05", "Binkp transfer protocol complete"),
+    line("10:00:06", "Session completed successfully"),
+]
+REC_IN = dict(zone=2, net=5020, node=1234, point=5, start=T10, duration=5, bytes_in=5000,
+              bytes_out=700, files_in=1, files_out=1, flags=INCOMING | COMPLETED | PROTECTED)
+
+SESSION_OUT = [
+    line("08:00:00", "Dialling 2:5030/15 (+7-095-555-0100)"),
+    line("08:00:30", "CONNECT 33600/ARQ"),
+    line("08:00:35", "Handshake time - 5 sec"),
+    line("08:00:35", "   Address : 2:5030/15"),
+    line("08:01:00", "Zmodem: End of batch"),
+    line("08:01:30", "Session aborted"),
+]
+REC_OUT = dict(zone=2, net=5030, node=15, point=0, start=T10 - 7200 + 35, duration=55,
+               bytes_in=0, bytes_out=0, files_in=0, files_out=0, flags=OUTGOING)
+
+
+def unprivileged():
+    """A command prefix that runs a program as an ordinary user: permission
+    checks pass for root, and a user meets them."""
+    if os.geteuid() != 0:
+        return []
+    setpriv = shutil.which("setpriv")
+    if setpriv is None:
+        return None
+    return [setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+
+class Run:
+    def __init__(self, cwd, args, env=None, prefix=()):
+        e = dict(os.environ, LC_ALL="C", TZ="UTC0")
+        e.update(env or {})
+        p = subprocess.run(list(prefix) + [EXE] + args, cwd=cwd, capture_output=True, env=e,
+                           timeout=60)
+        self.code, self.out, self.err = p.returncode, p.stdout, p.stderr
+
+    def body(self):
+        """What the run printed after its banner."""
+        head = b"".join(l + CRLF for l in banner())
+        assert self.out.startswith(head), self.out[:400]
+        return self.out.split(b"\xbe\xb0\xb0\r\n  " + b"\xb0" * 74 + CRLF, 1)[1]
+
+
+class EndToEnd(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="kelvo-e2e-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def path(self, *names):
+        return os.path.join(self.dir, *names)
+
+    def run_in(self, *args, env=None, prefix=()):
+        return Run(self.dir, list(args), env, prefix)
+
+    def run_as_user(self, *args):
+        prefix = unprivileged()
+        if prefix is None:
+            self.skipTest("no setpriv to drop root's rights with")
+        os.chmod(self.dir, 0o777)
+        return self.run_in(*args, prefix=prefix)
+
+    def assertCompletedBody(self, run, progress):
+        body = run.body()
+        self.assertTrue(body.startswith(RULE_BEFORE + progress + RULE_AFTER + b"Wasted time: "),
+                        body)
+        self.assertTrue(body.endswith(CRLF))
+        self.assertEqual(run.code, 0, body)
+
+    def test_converts_two_logs_into_one_sorted_binary_log(self):
+        os.mkdir(self.path("logs"))
+        write_log(self.path("logs", "ip_b.log"), SESSION_IN)
+        write_log(self.path("logs", "ip_a.log"), SESSION_OUT + ["noise"] + SESSION_IN)
+        write_log(self.path("logs", "other.txt"), SESSION_IN)
+        os.mkdir(self.path("logs", "ip_dir.log"))
+        run = self.run_in("logs/ip_*.log", "out.bin")
+        self.assertCompletedBody(run, b"ip_a.log\rip_a.log - Ok. (2)   \r\n"
+                                      b"ip_b.log\rip_b.log - Ok. (1)   \r\n")
+        self.assertEqual(records(self.path("out.bin")), [REC_OUT, REC_IN, REC_IN])
+
+    def test_banner_and_usage(self):
+        for args in ([], ["one"], ["a", "b", "/UseUTC", "/ShowCount", "e"], ["/?", "x", "y"],
+                     ["-?", "x"]):
+            with self.subTest(args=args):
+                run = self.run_in(*args)
+                self.assertEqual(run.code, 99)
+                expected = b"".join(l + CRLF for l in banner())
+                self.assertTrue(run.out.startswith(expected))
+                self.assertTrue(run.out.endswith(b"\xb0" * 74 + CRLF + USAGE_TAIL), run.out)
+                self.assertEqual(len(run.out.split(CRLF)[0]), 76)
+        # "/?" as the second argument is an output name, not a help request.
+        self.assertEqual(self.run_in("none*.log", "/?").code, 0)
+
+    def test_stray_argument_is_refused_before_anything_is_touched(self):
+        write_log(self.path("a.log"), SESSION_IN)
+        write_log(self.path("b.log"), SESSION_IN)
+        # What an unquoted a*.log would become: the second log as the output.
+        run = self.run_in("a.log", "b.log", "c.log")
+        self.assertEqual(run.code, 99)
+        self.assertTrue(run.out.endswith(
+            USAGE_TAIL + b"Not a switch: c.log (quote the log pattern so that the shell does"
+                         b" not expand it)\r\n"), run.out)
+        self.assertTrue(os.path.exists(self.path("b.log")))
+        self.assertEqual(self.run_in("a.log", "out.bin", "/showcount", "/USEUTCx").code, 0)
+
+    def test_no_matching_log_gives_an_empty_binary_log(self):
+        with open(self.path("out.bin"), "wb") as f:
+            f.write(b"old records")
+        run = self.run_in("missing-dir/*.log", "out.bin")
+        self.assertCompletedBody(run, b"")
+        self.assertEqual(os.path.getsize(self.path("out.bin")), 0)
+
+    def test_log_without_sessions_counts_zero(self):
+        write_log(self.path("quiet.log"), [line("10:00:00", "Mailer started")])
+        run = self.run_in("quiet.log", "out.bin")
+        self.assertCompletedBody(run, b"quiet.log\rquiet.log - Ok. (0)   \r\n")
+
+    def test_show_count_restarts_for_every_log(self):
+        write_log(self.path("a.log"), SESSION_IN + SESSION_IN)
+        write_log(self.path("b.log"), SESSION_OUT)
+        run = self.run_in("*.log", "out.bin", "/ShowCount")
+        self.assertCompletedBody(
+            run, b"a.log\ra.log -      1\ra.log -      2\ra.log - Ok. (2)   \r\n"
+                 b"b.log\rb.log -      1\rb.log - Ok. (1)   \r\n")
+
+    def test_use_utc_shifts_by_the_time_zone(self):
+        write_log(self.path("a.log"), SESSION_IN)
+        run = self.run_in("a.log", "out.bin", "/UseUTC", env={"TZ": "MSK-3"})
+        self.assertEqual(run.code, 0)
+        self.assertEqual(records(self.path("out.bin")), [dict(REC_IN, start=T10 - 3 * 3600)])
+        run = self.run_in("a.log", "out.bin", env={"TZ": "MSK-3"})
+        self.assertEqual(records(self.path("out.bin")), [REC_IN])
+
+    def test_log_that_cannot_be_opened_stops_the_run(self):
+        # The output matches the pattern and comes first: it is found, then
+        # deleted, then cannot be opened.
+        write_log(self.path("a.log"), SESSION_IN)
+        write_log(self.path("b.log"), SESSION_IN)
+        run = self.run_in("*.log", "a.log")
+        self.assertEqual(run.code, 1)
+        self.assertEqual(run.body(), RULE_BEFORE + b"a.log"
+                         b"System Error.  Code: 2.\r\nNo such file or directory\r\n")
+        self.assertFalse(os.path.exists(self.path("a.log")))
+
+    def test_output_in_a_missing_directory(self):
+        write_log(self.path("a.log"), SESSION_IN)
+        run = self.run_in("a.log", "no-such-dir/out.bin")
+        self.assertEqual(run.code, 1)
+        self.assertEqual(run.body(), RULE_BEFORE + b"a.log\ra.log - Ok. (1)   \r\n"
+                                     b"Invalid filename\r\n")
+
+    def test_permission_failures_as_a_user_meets_them(self):
+        write_log(self.path("a.log"), SESSION_IN)
+        os.chmod(self.path("a.log"), 0)
+        run = self.run_as_user("a.log", "out.bin")
+        self.assertEqual(run.code, 1)
+        self.assertEqual(run.body(), RULE_BEFORE + b"a.log"
+                         b"System Error.  Code: 13.\r\nPermission denied\r\n")
+
+        os.chmod(self.path("a.log"), 0o644)
+        # A read-only file in a directory the user may write to is deleted
+        # and written anew, as the file system allows.
+        write_log(self.path("ro.bin"), ["old"])
+        os.chmod(self.path("ro.bin"), 0o444)
+        self.assertEqual(self.run_as_user("a.log", "ro.bin").code, 0)
+        self.assertEqual(records(self.path("ro.bin")), [REC_IN])
+
+        os.mkdir(self.path("ro-dir"))
+        write_log(self.path("ro-dir", "ro.bin"), ["old"])
+        os.chmod(self.path("ro-dir", "ro.bin"), 0o444)
+        os.chmod(self.path("ro-dir"), 0o555)
+        for output in ("ro-dir/ro.bin", "ro-dir/out.bin"):
+            with self.subTest(output=output):
+                run = self.run_as_user("a.log", output)
+                self.assertEqual(run.code, 1)
+                self.assertTrue(run.body().endswith(b" - Ok. (1)   \r\nFile access denied\r\n"),
+                                run.body())
+
+    def test_frame_as_utf8_where_the_locale_says_so(self):
+        write_log(os.path.join(self.dir.encode(), b"\xe4.log"), SESSION_IN)
+        run = self.run_in("*.log", "out.bin", env={"LC_ALL": "C.UTF-8"})
+        self.assertEqual(run.code, 0)
+        self.assertTrue(run.out.startswith("╒".encode() + "═".encode() * 72 + "╕  ".encode()))
+        self.assertIn("─".encode() * 66 + CRLF, run.out)
+        # The file name passes through as the bytes it is.
+        self.assertIn("\r\xe4.log - Ok. (1)   \r\n".encode("latin-1"), run.out)
+
+    def test_odd_line_ends_and_an_unfinished_session(self):
+        lines = SESSION_IN[:-1]
+        with open(self.path("a.log"), "wb") as f:
+            f.write("\n".join(lines[:4]).encode() + b"\r" + "\n\r".join(lines[4:]).encode())
+        run = self.run_in("a.log", "out.bin")
+        self.assertEqual(run.code, 0)
+        # The last line of the file ends the session; it is not aborted, so
+        # the transfer-complete line still gives the duration.
+        self.assertEqual(records(self.path("out.bin")), [dict(REC_IN, flags=INCOMING | PROTECTED)])
+
+
+def main():
+    global EXE
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    args, rest = parser.parse_known_args()
+    EXE = os.path.abspath(args.exe)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
