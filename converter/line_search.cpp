@@ -10,7 +10,7 @@ char Upper(char c) noexcept {
 }
 
 bool EqualsUpper(std::string_view line, std::size_t at, std::string_view text) noexcept {
-  if (line.size() - at < text.size()) return false;
+  if (at > line.size() || line.size() - at < text.size()) return false;
   for (std::size_t k = 0; k < text.size(); ++k) {
     if (Upper(line[at + k]) != text[k]) return false;
   }
@@ -30,46 +30,53 @@ std::size_t FindUpper(std::string_view line, std::string_view text, std::size_t 
 
 }  // namespace
 
-bool AtColumn(std::string_view line, std::string_view text, std::size_t column) noexcept {
-  const std::size_t at = column - 1;
-  if (text.empty() || line.size() < at || line.size() - at < text.size()) return false;
-  if (line.compare(at, text.size(), text) != 0) return false;
-  // No earlier occurrence: it would end before at + text.size() - 1.
-  return line.substr(0, at + text.size() - 1).find(text) == std::string_view::npos;
-}
-
 bool AtColumnUpper(std::string_view line, std::string_view text, std::size_t column) noexcept {
-  return FindUpper(line, text, column - 1) == column - 1;
+  const std::size_t at = column - 1;
+  if (text.empty() || line.size() < at || !EqualsUpper(line, at, text)) return false;
+  return FindUpper(line, text, at) == at;
 }
 
 bool ContainsUpper(std::string_view line, std::string_view text) noexcept {
+  // Upper-casing leaves every byte that is no small letter as it is, so a
+  // text that starts with one is found where that byte stands.
+  if (!text.empty() && (text[0] < 'A' || text[0] > 'Z')) {
+    for (std::size_t at = line.find(text[0]); at != std::string_view::npos;
+         at = line.find(text[0], at + 1)) {
+      if (EqualsUpper(line, at, text)) return true;
+    }
+    return false;
+  }
   return FindUpper(line, text, std::string_view::npos) != std::string_view::npos;
 }
 
-std::int32_t FindLine(TLineSpan lines, std::string_view text) noexcept {
-  return FindLineFrom(lines, text, 0);
+TClassifiedSession::TClassifiedSession(std::span<const std::string_view> lines) : lines_(lines) {
+  classes_.reserve(lines.size());
+  for (const std::string_view line : lines) classes_.push_back(ClassifyLine(line));
 }
 
-std::int32_t FindLastLine(TLineSpan lines, std::string_view text) noexcept {
-  for (std::size_t i = lines.size(); i-- > 0;) {
-    if (Contains(lines[i], text)) return static_cast<std::int32_t>(i);
+std::int32_t FindLine(const TSession& s, std::uint16_t text) noexcept {
+  return FindLineFrom(s, text, 0);
+}
+
+std::int32_t FindLastLine(const TSession& s, std::uint16_t text) noexcept {
+  for (std::int32_t i = s.Count(); i-- > 0;) {
+    if (s.Has(i, text)) return i;
   }
   return -1;
 }
 
-std::int32_t FindLineFrom(TLineSpan lines, std::string_view text, std::int32_t start) noexcept {
-  for (std::size_t i = start < 0 ? 0 : static_cast<std::size_t>(start); i < lines.size(); ++i) {
-    if (Contains(lines[i], text)) return static_cast<std::int32_t>(i);
+std::int32_t FindLineFrom(const TSession& s, std::uint16_t text, std::int32_t start) noexcept {
+  for (std::int32_t i = start < 0 ? 0 : start; i < s.Count(); ++i) {
+    if (s.Has(i, text)) return i;
   }
   return -1;
 }
 
-std::int32_t FindLineBothFrom(TLineSpan lines, std::string_view text1, std::string_view text2,
+std::int32_t FindLineBothFrom(const TSession& s, std::uint16_t text1, std::string_view text2,
                               std::int32_t start) noexcept {
-  for (std::size_t i = start < 0 ? 0 : static_cast<std::size_t>(start); i < lines.size(); ++i) {
-    if (Contains(lines[i], text1) && Contains(lines[i], text2)) {
-      return static_cast<std::int32_t>(i);
-    }
+  if (text2.empty()) return -1;
+  for (std::int32_t i = start < 0 ? 0 : start; i < s.Count(); ++i) {
+    if (s.Has(i, text1) && Contains(s.Line(i), text2)) return i;
   }
   return -1;
 }

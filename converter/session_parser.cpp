@@ -6,6 +6,7 @@
 #include <string>
 
 #include "converter/hist_coll.h"
+#include "converter/line_class.h"
 #include "converter/line_search.h"
 #include "converter/log_time.h"
 #include "converter/node_address.h"
@@ -26,13 +27,6 @@ constexpr std::string_view kIncomingMark = "From";
 constexpr std::string_view kOutgoingMark = "To";
 constexpr std::string_view kAborted = " Session aborted";
 constexpr std::string_view kCompleted = " Session completed ";
-constexpr std::string_view kPasswordFailure = "Password failure?";
-constexpr std::string_view kHandshake = " Handshake time - ";
-constexpr std::string_view kEndOfBatch = ": End of batch";
-constexpr std::string_view kProtocolComplete = " transfer protocol complete";
-constexpr std::string_view kAddress = "   Address : ";
-constexpr std::string_view kProtected = "Password-protected session";
-constexpr std::string_view kSuccess = "Session completed successfully";
 
 // Every rule tests its text right after the timestamp.
 constexpr std::size_t kEventColumn = 23;
@@ -48,10 +42,6 @@ bool IsOpeningLine(std::string_view line) {
 
 bool IsClosingLine(std::string_view line) {
   return AtColumn(line, kAborted, kEventColumn) || AtColumn(line, kCompleted, kEventColumn);
-}
-
-bool AnyLineContains(const TSessionLines& lines, std::string_view text) {
-  return FindLine(lines, text) != -1;
 }
 
 // The Unix time of the timestamp in columns 3 to 22.
@@ -87,9 +77,11 @@ void ParseLog(mstring::TMappedMemoryStream& reader) {
   std::int32_t counter = 0;
   std::string_view callLine;
   TSessionLines lines;
+  std::vector<std::uint16_t> classes;
 
   for (;;) {
     lines.clear();
+    classes.clear();
     THistRec rec{};
     std::string_view current;
 
@@ -109,12 +101,14 @@ void ParseLog(mstring::TMappedMemoryStream& reader) {
     // In session: every line up to a closing line or the end of the file.
     for (;;) {
       lines.push_back(current);
+      classes.push_back(ClassifyLine(current));
       current = reader.ReadLine();
       if (reader.Eof() || IsClosingLine(current)) break;
     }
     lines.push_back(current);
+    classes.push_back(ClassifyLine(current));
 
-    if (!EvaluateSession(lines, state.UseUtc, rec)) continue;
+    if (!EvaluateSession({lines, classes}, state.UseUtc, rec)) continue;
 
     ++counter;
     if (state.ShowCount) {
@@ -127,32 +121,32 @@ void ParseLog(mstring::TMappedMemoryStream& reader) {
 
 }  // namespace
 
-bool EvaluateSession(const TSessionLines& lines, bool useUtc, THistRec& rec) {
-  if (AnyLineContains(lines, kPasswordFailure)) return false;
-  const std::string_view last = lines.back();
+bool EvaluateSession(const TSession& s, bool useUtc, THistRec& rec) {
+  std::uint16_t any = 0;
+  for (const std::uint16_t c : s.classes) any |= c;
+  if (any & lcPasswordFailure) return false;
+  const std::string_view last = s.lines.back();
 
-  const std::int32_t handshake = FindLine(lines, kHandshake);
-  rec.StartTime =
-      TimeOf(handshake != -1 ? lines[static_cast<std::size_t>(handshake)] : last, useUtc);
+  const std::int32_t handshake = FindLine(s, lcHandshake);
+  rec.StartTime = TimeOf(handshake != -1 ? s.Line(handshake) : last, useUtc);
 
   // Times are never negative, so the differences cannot overflow.
   rec.Duration = TimeOf(last, useUtc) - rec.StartTime;
   if (!AtColumn(last, kAborted, kEventColumn)) {
-    if (const std::int32_t e = FindLastLine(lines, kEndOfBatch); e != -1) {
-      rec.Duration = TimeOf(lines[static_cast<std::size_t>(e)], useUtc) - rec.StartTime;
+    if (const std::int32_t e = FindLastLine(s, lcEndOfBatch); e != -1) {
+      rec.Duration = TimeOf(s.Line(e), useUtc) - rec.StartTime;
     }
-    if (const std::int32_t t = FindLastLine(lines, kProtocolComplete); t != -1) {
-      rec.Duration = TimeOf(lines[static_cast<std::size_t>(t)], useUtc) - rec.StartTime;
+    if (const std::int32_t t = FindLastLine(s, lcProtocolComplete); t != -1) {
+      rec.Duration = TimeOf(s.Line(t), useUtc) - rec.StartTime;
     }
   }
 
-  const std::int32_t address = FindLine(lines, kAddress);
+  const std::int32_t address = FindLine(s, lcAddress);
   if (address == -1) return false;
-  if (AnyLineContains(lines, kProtected)) rec.Flags |= hfPasswordProtected;
-  ParseNodeAddress(AddressText(lines[static_cast<std::size_t>(address)]), rec.Zone, rec.Net,
-                   rec.Node, rec.Point);
-  AccountTransfers(lines, rec);
-  if (AnyLineContains(lines, kSuccess)) rec.Flags |= hfCompleted;
+  if (any & lcPasswordProtected) rec.Flags |= hfPasswordProtected;
+  ParseNodeAddress(AddressText(s.Line(address)), rec.Zone, rec.Net, rec.Node, rec.Point);
+  AccountTransfers(s, rec);
+  if (any & lcCompletedSuccess) rec.Flags |= hfCompleted;
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "converter/hist_rec.h"
+#include "converter/line_search.h"
 #include "mstring/mapped_memory_stream.h"
 
 namespace converter {
@@ -15,7 +16,7 @@ using TSessionLines = std::vector<std::string_view>;
 
 // Reduces a complete session to its record. False when the session is to be
 // dropped (a password failure, or no address line).
-bool EvaluateSession(const TSessionLines& lines, bool useUtc, THistRec& rec);
+bool EvaluateSession(const TSession& session, bool useUtc, THistRec& rec);
 
 // Reads the log to its end and appends one record to the run's store for
 // every session it keeps, showing a running count with ShowCount. An error

@@ -12,10 +12,6 @@ namespace {
 
 constexpr mstring::TCharSet kTransferDelims(" '()");
 
-constexpr std::string_view kSending = "Sending '";
-constexpr std::string_view kSent = " Sent ";
-constexpr std::string_view kReceiving = "Receiving '";
-constexpr std::string_view kReceived = " Received ";
 constexpr std::string_view kResumed = "Receiving from offset ";
 constexpr std::string_view kPartOf = " Part of '";
 constexpr std::string_view kRequest = ".REQ'";
@@ -30,6 +26,20 @@ std::string_view From(std::string_view line, std::size_t column,
 std::string_view Word(std::uint16_t n, std::string_view text) noexcept {
   return mstring::ExtractWordView(n, text, kTransferDelims);
 }
+
+// The first four words of a transfer text, in one pass.
+struct TWords {
+  std::string_view w[5];
+  explicit TWords(std::string_view text) noexcept {
+    std::size_t i = 0;
+    for (int n = 1; n <= 4; ++n) {
+      while (i < text.size() && kTransferDelims.Contains(static_cast<unsigned char>(text[i]))) ++i;
+      const std::size_t start = i;
+      while (i < text.size() && !kTransferDelims.Contains(static_cast<unsigned char>(text[i]))) ++i;
+      w[n] = text.substr(start, i - start);
+    }
+  }
+};
 
 std::string WithoutCommas(std::string_view text) {
   std::string out;
@@ -48,9 +58,8 @@ std::int32_t SizeValue(std::string_view word) {
 
 // The size of a transfer text: word 2, or word 4 when the file has a second
 // name ("->" as word 2).
-std::int32_t TransferSize(std::string_view transfer) {
-  const std::string_view second = Word(2, transfer);
-  return SizeValue(second == kSecondName ? Word(4, transfer) : second);
+std::int32_t TransferSize(const TWords& words) {
+  return SizeValue(words.w[2] == kSecondName ? words.w[4] : words.w[2]);
 }
 
 std::string FileName(std::string_view word) {
@@ -67,40 +76,37 @@ std::int32_t Sub(std::int32_t sum, std::int32_t value) noexcept {
                                    static_cast<std::uint32_t>(value));
 }
 
-void AccountSent(TLineSpan lines, THistRec& rec) {
-  for (std::int32_t i = FindLine(lines, kSending); i != -1;
-       i = FindLineFrom(lines, kSending, i + 1)) {
-    const std::string_view transfer = From(lines[static_cast<std::size_t>(i)], 32, 255);
-    const std::int32_t size = TransferSize(transfer);
-    const std::string_view second = Word(2, transfer);
-    const std::string name =
-        FileName(second == kSecondName ? Word(3, transfer) : Word(1, transfer));
-    if (FindLineBothFrom(lines, kSent, name, i) != -1) {
+void AccountSent(const TSession& s, THistRec& rec) {
+  for (std::int32_t i = FindLine(s, lcSending); i != -1; i = FindLineFrom(s, lcSending, i + 1)) {
+    const TWords words(From(s.Line(i), 32, 255));
+    const std::int32_t size = TransferSize(words);
+    const std::string name = FileName(words.w[2] == kSecondName ? words.w[3] : words.w[1]);
+    if (FindLineBothFrom(s, lcSent, name, i) != -1) {
       rec.BytesSent = Add(rec.BytesSent, size);
       ++rec.FilesSent;
     }
   }
 }
 
-void AccountReceived(TLineSpan lines, THistRec& rec) {
-  const auto count = static_cast<std::int32_t>(lines.size());
-  for (std::int32_t i = FindLine(lines, kReceiving); i != -1;
-       i = FindLineFrom(lines, kReceiving, i + 1)) {
-    const std::string_view line = lines[static_cast<std::size_t>(i)];
-    const std::string_view transfer = From(line, 34, 255);
-    std::int32_t size = TransferSize(transfer);
+void AccountReceived(const TSession& s, THistRec& rec) {
+  const std::int32_t count = s.Count();
+  for (std::int32_t i = FindLine(s, lcReceiving); i != -1;
+       i = FindLineFrom(s, lcReceiving, i + 1)) {
+    const std::string_view line = s.Line(i);
+    const TWords words(From(line, 34, 255));
+    std::int32_t size = TransferSize(words);
 
     std::int32_t offset = 0;
     if (i + 1 < count) {
-      const std::string_view next = lines[static_cast<std::size_t>(i + 1)];
+      const std::string_view next = s.Line(i + 1);
       if (AtColumn(next, kResumed, 24)) offset = StrToIntOr0(WithoutCommas(From(next, 46)));
     }
 
     bool partOf = false;
     for (std::int32_t k = i + 1; k <= i + 3 && k < count; ++k) {
-      const std::string_view part = lines[static_cast<std::size_t>(k)];
+      if (!s.Has(k, lcPartOf)) continue;
+      const std::string_view part = s.Line(k);
       const std::size_t at = part.find(kPartOf);
-      if (at == std::string_view::npos) continue;
       // Word 2 from the apostrophe that ends " Part of '" is the whole
       // file's size.
       const std::string whole = FileName(Word(2, part.substr(at + kPartOf.size() - 1)));
@@ -111,8 +117,8 @@ void AccountReceived(TLineSpan lines, THistRec& rec) {
     }
 
     if (!partOf) {
-      const std::string name = FileName(Word(1, transfer));
-      if (FindLineBothFrom(lines, kReceived, name, i) != -1) {
+      const std::string name = FileName(words.w[1]);
+      if (FindLineBothFrom(s, lcReceived, name, i) != -1) {
         rec.BytesReceived = Sub(Add(rec.BytesReceived, size), offset);
         ++rec.FilesReceived;
       }
@@ -129,9 +135,9 @@ void AccountReceived(TLineSpan lines, THistRec& rec) {
 
 }  // namespace
 
-void AccountTransfers(TLineSpan lines, THistRec& rec) {
-  AccountSent(lines, rec);
-  AccountReceived(lines, rec);
+void AccountTransfers(const TSession& session, THistRec& rec) {
+  AccountSent(session, rec);
+  AccountReceived(session, rec);
 }
 
 }  // namespace converter

@@ -1,6 +1,9 @@
 #include "mstring/mapped_memory_stream.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "mstring/byte_scan.h"
 
 #include "platform/errors.h"
 
@@ -29,27 +32,32 @@ void TMappedMemoryStream::AttachView() noexcept {
   limit_ = static_cast<std::size_t>(file_.ViewSize());
   // A view made anew after the file shrank has nothing left past its end.
   if (position_ > limit_) position_ = limit_;
-  nextCr_ = Find('\r');
-  nextLf_ = Find('\n');
-}
-
-std::size_t TMappedMemoryStream::Find(char c) const noexcept {
-  const void* hit = std::memchr(view_ + position_, c, limit_ - position_);
-  return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - view_) : limit_;
+  breaks_.Reset(view_, limit_);
 }
 
 std::string_view TMappedMemoryStream::ReadLine() {
   if (view_ == nullptr) return ReadWithoutView();
 
-  const std::size_t start = position_;
-  if (nextCr_ < start) nextCr_ = Find('\r');
-  if (nextLf_ < start) nextLf_ = Find('\n');
-  const std::size_t end = nextCr_ < nextLf_ ? nextCr_ : nextLf_;
+  std::size_t start = position_;
+  std::size_t end = breaks_.Next(start);
+  // The file may have shrunk under the view while it was scanned: what lies
+  // past its new end is not the file's.
+  file_.CheckView();
+  if (const auto valid = static_cast<std::size_t>(file_.ViewSize()); valid < limit_) {
+    limit_ = valid;
+    breaks_.Shorten(limit_);
+    start = std::min(start, limit_);
+    end = std::min(end, limit_);
+  }
 
-  position_ = end;
-  if (position_ < limit_ && view_[position_] == '\r') ++position_;
-  if (position_ < limit_ && view_[position_] == '\n') ++position_;
-  eof_ = position_ == limit_;
+  // CR LF, a lone CR or a lone LF ends the line; the CR of an LF CR ends
+  // the next, empty line.
+  std::size_t next = end;
+  if (next < limit_) {
+    if (view_[next++] == '\r' && next < limit_ && view_[next] == '\n') ++next;
+  }
+  position_ = next;
+  eof_ = next == limit_;
   return std::string_view(view_ + start, end - start);
 }
 

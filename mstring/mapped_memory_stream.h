@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "mstring/byte_scan.h"
 #include "platform/platform.h"
 
 namespace mstring {
@@ -51,19 +52,17 @@ class TMappedMemoryStream {
 
  private:
   void AttachView() noexcept;
-  std::size_t Find(char c) const noexcept;
   std::string_view ReadWithoutView();
 
   platform::InputFile file_;
   const char* view_ = nullptr;
   std::size_t limit_ = 0;  // bytes in the view
   std::size_t position_ = 0;
+  TLineBreakScanner breaks_;
   // Offsets of the next CR and LF at or after the position (limit_ for none);
   // an offset behind the position is searched anew. Kept apart so that a file
   // with one kind of terminator only is not searched to its end for the other
   // kind at every line.
-  std::size_t nextCr_ = 0;
-  std::size_t nextLf_ = 0;
   bool eof_ = false;
 };
 

@@ -9,6 +9,7 @@
 // system's own code).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -61,9 +62,18 @@ class InputFile {
   bool IsMapped() const noexcept { return view_ != nullptr; }
 
   // The view and its length. The length may be less than Size() when the
-  // file shrank while the view was made; bytes past it are never touched.
+  // file shrank while the view was made or read; a reader must not go past
+  // it. Where another process truncates the file under the view, the bytes
+  // past its new end read as zeros instead of faulting.
   const char* View() const noexcept { return view_; }
   std::int64_t ViewSize() const noexcept { return viewSize_; }
+
+  // Learns whether the file shrank under the view since the last call, and
+  // if so shortens ViewSize() to the bytes still the file's; a view whose
+  // pages could not be read raises EOSError. Cheap: meant for every line.
+  void CheckView() {
+    if (shrunk_ != nullptr && shrunk_->load(std::memory_order_relaxed) >= 0) ApplyShrink();
+  }
 
   // The system's error code of the last failed Map(), 0 when none failed.
   int MapError() const noexcept { return mapError_; }
@@ -74,12 +84,18 @@ class InputFile {
   std::size_t ReadAt(std::int64_t offset, void* buffer, std::size_t length);
 
  private:
+  bool CopyIntoMemory(std::size_t length);
+  void ApplyShrink();
+
   struct Handles;
   std::unique_ptr<Handles> handles_;
   std::int64_t size_ = 0;
   const char* view_ = nullptr;
   std::int64_t viewSize_ = 0;
   int mapError_ = 0;
+  // Where the view is guarded against a shrinking file: the bytes still the
+  // file's once it shrank, -1 before.
+  const std::atomic<std::int64_t>* shrunk_ = nullptr;
 };
 
 // ---- The binary log's file -------------------------------------------------

@@ -22,7 +22,7 @@ struct Session {
   }
   THistRec Account() const {
     THistRec rec{};
-    AccountTransfers(views, rec);
+    AccountTransfers(TClassifiedSession(views).View(), rec);
     return rec;
   }
 };
@@ -111,15 +111,60 @@ TEST(AccountTransfers, SumsWrap) {
 }
 
 TEST(LineSearch, FirstLastFromAndBoth) {
-  const Session s({"alpha", "beta gamma", "alpha beta", "delta"});
-  EXPECT_EQ(FindLine(s.views, "alpha"), 0);
-  EXPECT_EQ(FindLastLine(s.views, "alpha"), 2);
-  EXPECT_EQ(FindLineFrom(s.views, "alpha", 1), 2);
-  EXPECT_EQ(FindLineFrom(s.views, "alpha", 4), -1);
-  EXPECT_EQ(FindLineBothFrom(s.views, "beta", "alpha", 0), 2);
-  EXPECT_EQ(FindLineBothFrom(s.views, "beta", "delta", 0), -1);
-  EXPECT_EQ(FindLine(s.views, ""), -1);
-  EXPECT_EQ(FindLastLine(s.views, "omega"), -1);
+  const Session s({"Sent A", "x", "Sent B Sent A", "Handshake time - 1"});
+  const TClassifiedSession classified(s.views);
+  const TSession session = classified.View();
+  EXPECT_EQ(FindLine(session, lcSent), 0);
+  EXPECT_EQ(FindLastLine(session, lcSent), 2);
+  EXPECT_EQ(FindLineFrom(session, lcSent, 1), 2);
+  EXPECT_EQ(FindLineFrom(session, lcSent, 4), -1);
+  EXPECT_EQ(FindLineBothFrom(session, lcSent, "B", 0), 2);
+  EXPECT_EQ(FindLineBothFrom(session, lcSent, "C", 0), -1);
+  EXPECT_EQ(FindLineBothFrom(session, lcSent, "", 0), -1);
+  EXPECT_EQ(FindLastLine(session, lcReceived), -1);
+  EXPECT_EQ(FindLine(session, lcHandshake), 3);
+}
+
+TEST(ClassifyLine, FindsEveryTextWhereverItStands) {
+  struct Case {
+    std::string line;
+    std::uint16_t bits;
+  };
+  const Case cases[] = {
+      {"Password failure?", lcPasswordFailure},
+      {"xx Handshake time - ", lcHandshake},
+      {"Hydra: End of batch", lcEndOfBatch},
+      {"a transfer protocol complete", lcProtocolComplete},
+      {"   Address : 2:1/1", lcAddress},
+      {"Password-protected session", lcPasswordProtected},
+      {"Session completed successfully", lcCompletedSuccess},
+      {"Sending 'A'", lcSending},
+      {"x Sent A", lcSent},
+      {"Receiving 'A'", lcReceiving},
+      {"x Received A", lcReceived},
+      {"x Part of 'A'", lcPartOf},
+      // Anchors at the very start and end, texts cut short, letter case.
+      {"Sent ", 0},
+      {" Sent", 0},
+      {"sending '", 0},
+      {"  Address : ", 0},
+      {"Handshake time - ", 0},
+      {"Password failure", 0},
+      {" transfer protocol complet", 0},
+      // Several texts in one line, one of them across a 16-byte step.
+      {"0123456789abcde Sent Receiving 'A' Part of 'B' Received x",
+       lcSent | lcReceiving | lcPartOf | lcReceived},
+      {std::string(40, 'S') + "Sending 'x" + std::string(40, 'R'), lcSending},
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ClassifyLine(c.line), c.bits) << '"' << c.line << '"';
+    // Wherever it stands in a longer line, the text is found the same way.
+    for (std::size_t pad = 1; pad < 20; ++pad) {
+      const std::string padded = std::string(pad, '.') + c.line + std::string(pad, '.');
+      EXPECT_EQ(ClassifyLine(padded), c.bits) << pad << " \"" << c.line << '"';
+    }
+  }
 }
 
 TEST(TextTests, AtColumnMeansTheFirstOccurrence) {

@@ -222,19 +222,39 @@ std::string Joined(const std::vector<std::string>& lines) {
 TEST(MappedMemoryStream, FileTruncatedWhileRead) {
   TempDir dir;
   const std::vector<std::string> expected = NumberedLines(40000);
-  const std::string file = dir.Write("big.log", Joined(expected));
+  const std::string bytes = Joined(expected);
+  const std::string file = dir.Write("big.log", bytes);
 
   TMappedMemoryStream reader(file);
-  fs::resize_file(file, 0);
   std::vector<std::string_view> lines;
+  for (int i = 0; i < 1000; ++i) lines.push_back(reader.ReadLine());
+  // Cut the file at the end of line 20000, far ahead of the reader.
+  std::size_t cut = 0;
+  for (std::size_t i = 0; i < 20000; ++i) cut = bytes.find('\n', cut) + 1;
+#ifdef _WIN32
+  // Windows refuses to cut a file under a view of it: all lines stay.
+  std::error_code refused;
+  fs::resize_file(file, cut, refused);
+  EXPECT_TRUE(refused);
+  cut = bytes.size();
+#else
+  fs::resize_file(file, cut);
+#endif
   while (!reader.Eof()) lines.push_back(reader.ReadLine());
-  ASSERT_EQ(lines.size(), expected.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], expected[i]) << i;
+  // The lines up to the new end come back whole; nothing of what was cut.
+  const std::size_t kept = cut == bytes.size() ? expected.size() : 20000;
+  ASSERT_GE(lines.size(), kept);
+  ASSERT_LE(lines.size(), kept + 1);
+  for (std::size_t i = 0; i < kept; ++i) ASSERT_EQ(lines[i], expected[i]) << i;
+  if (lines.size() > kept) {
+    EXPECT_EQ(lines.back(), "");
+  }
 }
 
 // Readers opened and drained while another thread keeps emptying and
-// rewriting the file: each one sees a prefix of the file, every line whole
-// except perhaps a last one cut short.
+// rewriting the file: none of them faults or runs on for ever, and every
+// byte a reader hands out is the file's byte at that place or a zero where
+// the file was cut under it.
 TEST(MappedMemoryStream, FileRewrittenWhileReadersComeAndGo) {
   TempDir dir;
   const std::vector<std::string> expected = NumberedLines(3000);
@@ -256,21 +276,31 @@ TEST(MappedMemoryStream, FileRewrittenWhileReadersComeAndGo) {
     }
   });
 
+  // The writer stops however the loop below ends.
+  struct Join {
+    std::atomic<bool>& stop;
+    std::thread& writer;
+    ~Join() {
+      stop = true;
+      writer.join();
+    }
+  } join{stop, writer};
+
   // Enough rounds, and enough rewrites under them, whatever the scheduler does.
   for (int round = 0; round < 300 || rewrites.load() < 30; ++round) {
     TMappedMemoryStream reader(file);
     std::vector<std::string_view> lines;
     while (!reader.Eof()) lines.push_back(reader.ReadLine());
-    ASSERT_LE(lines.size(), expected.size());
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-      ASSERT_EQ(lines[i], expected[i]) << "round " << round << ", line " << i;
+    ASSERT_LE(lines.size(), expected.size() + 1);
+    for (const std::string_view line : lines) {
+      // Lines are views into the file's one view, the first at offset 0.
+      const auto offset = static_cast<std::size_t>(line.data() - lines.front().data());
+      for (std::size_t k = 0; k < line.size(); ++k) {
+        ASSERT_TRUE(line[k] == bytes[offset + k] || line[k] == '\0')
+            << "round " << round << ", offset " << offset + k;
+      }
     }
-    const std::string_view last = lines.back();
-    ASSERT_EQ(expected[lines.size() - 1].compare(0, last.size(), last), 0)
-        << "round " << round << ": " << last;
   }
-  stop = true;
-  writer.join();
 }
 
 }  // namespace

@@ -168,17 +168,23 @@ TEST(InputFile, OpenFailuresAreSystemErrors) {
   EXPECT_EQ(platform::OsErrorMessage(0, "ignored"), "A call to an OS function failed");
 }
 
-TEST(InputFile, ViewHoldsTheBytesAsTheyWereWhenItWasMade) {
+TEST(InputFile, AViewOfAFileTruncatedUnderItCannotFault) {
   TempDir dir;
-  const std::string bytes(100000, 'x');
+  const std::string bytes(1 << 20, 'x');
   WriteFile(dir / "log", bytes);
   platform::InputFile file(dir / "log");
   ASSERT_TRUE(file.Map());
-  // Truncated by another process after the view was made: the view stays
-  // readable to its end and cannot fault.
-  fs::resize_file(dir / "log", 0);
-  ASSERT_EQ(file.ViewSize(), 100000);
-  EXPECT_EQ(std::string(file.View(), 100000), bytes);
+  ASSERT_EQ(file.ViewSize(), 1 << 20);
+  // Another process cuts the file to a tenth: its pages past the new end
+  // are gone. Reading them must neither fault nor yield the old bytes as
+  // the file's.
+  fs::resize_file(dir / "log", 100000);
+  long sum = 0;
+  for (std::int64_t i = 0; i < (1 << 20); i += 512) sum += file.View()[i];
+  file.CheckView();
+  EXPECT_EQ(file.ViewSize(), 100000);
+  EXPECT_GE(sum, 0);
+  EXPECT_EQ(std::string(file.View(), 100000), bytes.substr(0, 100000));
 
   WriteFile(dir / "empty", "");
   platform::InputFile empty(dir / "empty");

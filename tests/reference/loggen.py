@@ -41,7 +41,7 @@ BASE_TIMES = [
     datetime.datetime(2100, 2, 28, 23, 59, 0),
 ]
 
-SPECIAL_ADDRESSES = [
+ODD_ADDRESSES = [
     b"2:345", b"678", b"345/678", b"2:345/678.9.1", b"2:70000/1", b"2:345/-1",
     b"$10:0x10/X1F.010", b"2:345/678a", b"2147483648:1/1", b"-2147483648:1/1",
     b"", b"@fidonet", b"2:5020/1\x00junk", b"2.5:345/678", b"2/345:678",
@@ -52,7 +52,7 @@ SPECIAL_ADDRESSES = [
     b" " * 250 + b"2:5020/77", b"2:5020/" + b"1" * 300,
 ]
 
-SIZE_SPECIAL = [
+ODD_SIZES = [
     b"b", b"7", b"", b"2,147,483,647b", b"2,147,483,648b", b"4,294,967,295b",
     b"$FFFFFFFFb", b"$7FFFFFFFb", b"-5b", b"0x10b", b"1,2,3,4x", b"12 b",
     b"1,000,000,000b", b"2,000,000,000b", b"12\xe9", b"$b", b"x1Fb", b"+9b",
@@ -60,8 +60,9 @@ SIZE_SPECIAL = [
     b"1,5,0,0,0,0,0,0,0,0b", b"12,b", b"\xff\xff",
 ]
 
-OFFSET_SPECIAL = [b"1,000", b"$100", b"junk", b"2147483648", b"5 ", b"", b"-7",
-                  b"1,0,0", b"  300", b"0x10", b"2,147,483,647", b"9\x00x"]
+ODD_OFFSETS = [b"1,000", b"$100", b"junk", b"2147483648", b"5 ", b"", b"-7",
+                  b"1,0,0", b"  300", b"0x10", b"2,147,483,647", b"9\x00x",
+                  b" " * 260 + b"1,000"]
 
 NAMES = [b"0004D2A0.PKT", b"ABCD1234.SU0", b"A.PKT", b"XA.PKT", b"FILE.REQ",
          b"x.req", b"NODELIST.Z45", b"BIG.ZIP", b"ARCMAIL.TH0", b"0004D2A1.REQ",
@@ -225,7 +226,7 @@ class LogGen:
             if self.chance(0.1):
                 text = b"  " + text + b" \t\x00"
             return text
-        return self.rng.choice(SPECIAL_ADDRESSES)
+        return self.rng.choice(ODD_ADDRESSES)
 
     def address_line(self, text):
         lead = self.rng.choice([b"   Address : "] * 6 + [b"  Address : ", b"    Address :  ",
@@ -234,7 +235,7 @@ class LogGen:
 
     def size(self):
         if self.chance(0.25):
-            return self.rng.choice(SIZE_SPECIAL)
+            return self.rng.choice(ODD_SIZES)
         n = self.rng.choice([0, 1, 64, 980, 2048, 12345, 250000, 1000000,
                              self.rng.randint(0, 99999999)])
         unit = self.rng.choice([b"b", b"b", b"x", b")"])
@@ -280,13 +281,14 @@ class LogGen:
         group = [self.line(b"Receiving '" + path + b"'" + second + b" (" + self.size() + b")" + tail)]
         late = []
         if self.chance(0.25):
-            event = b"Receiving from offset " + (self.rng.choice(OFFSET_SPECIAL) if self.chance(0.5)
+            event = b"Receiving from offset " + (self.rng.choice(ODD_OFFSETS) if self.chance(0.5)
                                                else ("{:,}".format(self.rng.randint(0, 300000))).encode())
             group.append(self.line(event, misplace=0.15))
         if self.chance(0.25):
             for _ in range(self.rng.choice([0, 0, 1, 2, 3])):
                 group.append(self.junk())
-            big = self.rng.choice([b"BIG.ZIP", b"C:\\IN\\BIG.ZIP", b"A.B"])
+            big = self.rng.choice([b"BIG.ZIP", b"C:\\IN\\BIG.ZIP", b"A.B",
+                                   b"C:\\" + b"P" * 260 + b"\\BIG.ZIP"])
             sz = self.rng.choice([self.size(), b"12:34b", b"C:\\9,999b"])
             group.append(self.line(b"Part of '" + big + b"' (" + sz + b")", misplace=0.1))
         r = self.rng.random()
