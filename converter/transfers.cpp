@@ -1,7 +1,9 @@
 #include "converter/transfers.h"
 
 #include <string>
+#include <vector>
 
+#include "converter/confirmations.h"
 #include "converter/node_address.h"
 #include "mstring/char_set.h"
 #include "mstring/text.h"
@@ -77,57 +79,75 @@ std::int32_t Sub(std::int32_t sum, std::int32_t value) noexcept {
 }
 
 void AccountSent(const TSession& s, THistRec& rec) {
+  std::vector<TConfirmationQuery> queries;
+  std::vector<std::int32_t> sizes;
   for (std::int32_t i = FindLine(s, lcSending); i != -1; i = FindLineFrom(s, lcSending, i + 1)) {
     const TWords words(From(s.Line(i), 32, 255));
-    const std::int32_t size = TransferSize(words);
-    const std::string name = FileName(words.w[2] == kSecondName ? words.w[3] : words.w[1]);
-    if (FindLineBothFrom(s, lcSent, name, i) != -1) {
-      rec.BytesSent = Add(rec.BytesSent, size);
+    sizes.push_back(TransferSize(words));
+    queries.push_back({i, FileName(words.w[2] == kSecondName ? words.w[3] : words.w[1])});
+  }
+  const std::vector<std::int32_t> confirmed = FindConfirmations(s, lcSent, queries);
+  for (std::size_t k = 0; k < queries.size(); ++k) {
+    if (confirmed[k] != -1) {
+      rec.BytesSent = Add(rec.BytesSent, sizes[k]);
       ++rec.FilesSent;
     }
   }
 }
 
+// One received file, as far as it is known before its confirmation.
+struct TReceive {
+  std::int32_t size = 0;
+  std::int32_t offset = 0;
+  bool partOf = false;
+  bool request = false;
+};
+
 void AccountReceived(const TSession& s, THistRec& rec) {
   const std::int32_t count = s.Count();
+  std::vector<TReceive> receives;
+  std::vector<TConfirmationQuery> queries;
   for (std::int32_t i = FindLine(s, lcReceiving); i != -1;
        i = FindLineFrom(s, lcReceiving, i + 1)) {
     const std::string_view line = s.Line(i);
     const TWords words(From(line, 34, 255));
-    std::int32_t size = TransferSize(words);
+    TReceive r;
+    r.size = TransferSize(words);
 
-    std::int32_t offset = 0;
     if (i + 1 < count) {
       const std::string_view next = s.Line(i + 1);
-      if (AtColumn(next, kResumed, 24)) offset = StrToIntOr0(WithoutCommas(From(next, 46)));
+      if (AtColumn(next, kResumed, 24)) r.offset = StrToIntOr0(WithoutCommas(From(next, 46)));
     }
 
-    bool partOf = false;
     for (std::int32_t k = i + 1; k <= i + 3 && k < count; ++k) {
       if (!s.Has(k, lcPartOf)) continue;
       const std::string_view part = s.Line(k);
       const std::size_t at = part.find(kPartOf);
       // Word 2 from the apostrophe that ends " Part of '" is the whole
       // file's size.
-      const std::string whole = FileName(Word(2, part.substr(at + kPartOf.size() - 1)));
-      size = SizeValue(whole);
-      rec.BytesReceived = Sub(Add(rec.BytesReceived, size), offset);
-      partOf = true;
+      r.size = SizeValue(FileName(Word(2, part.substr(at + kPartOf.size() - 1))));
+      r.partOf = true;
       break;
     }
-
-    if (!partOf) {
-      const std::string name = FileName(words.w[1]);
-      if (FindLineBothFrom(s, lcReceived, name, i) != -1) {
-        rec.BytesReceived = Sub(Add(rec.BytesReceived, size), offset);
-        ++rec.FilesReceived;
-      }
-    }
-
     // A file request arrives as a received file and is counted once more on
     // its own, confirmed or not.
-    if (ContainsUpper(line, kRequest)) {
-      rec.BytesReceived = Add(rec.BytesReceived, size);
+    r.request = ContainsUpper(line, kRequest);
+    // Only a file that is no part of a larger one waits for a confirmation.
+    queries.push_back({i, r.partOf ? std::string() : FileName(words.w[1])});
+    receives.push_back(r);
+  }
+
+  const std::vector<std::int32_t> confirmed = FindConfirmations(s, lcReceived, queries);
+  for (std::size_t k = 0; k < receives.size(); ++k) {
+    const TReceive& r = receives[k];
+    if (r.partOf) {
+      rec.BytesReceived = Sub(Add(rec.BytesReceived, r.size), r.offset);
+    } else if (confirmed[k] != -1) {
+      rec.BytesReceived = Sub(Add(rec.BytesReceived, r.size), r.offset);
+      ++rec.FilesReceived;
+    }
+    if (r.request) {
+      rec.BytesReceived = Add(rec.BytesReceived, r.size);
       ++rec.FilesReceived;
     }
   }

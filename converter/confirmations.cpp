@@ -1,0 +1,148 @@
+#include "converter/confirmations.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace converter {
+namespace {
+
+// Above this many line comparisons the automaton pays for itself.
+constexpr std::size_t kLinearLimit = 1 << 16;
+
+// An Aho-Corasick automaton over the distinct names.
+class TNameAutomaton {
+ public:
+  explicit TNameAutomaton(const std::vector<std::string>& names) {
+    nodes_.emplace_back();
+    for (std::size_t id = 0; id < names.size(); ++id) {
+      std::int32_t node = 0;
+      for (const char c : names[id]) {
+        std::int32_t next = Edge(node, c);
+        if (next < 0) {
+          next = static_cast<std::int32_t>(nodes_.size());
+          edges_.emplace(Key(node, c), next);
+          nodes_[static_cast<std::size_t>(node)].children.emplace_back(c, next);
+          nodes_.emplace_back();
+        }
+        node = next;
+      }
+      nodes_[static_cast<std::size_t>(node)].name = static_cast<std::int32_t>(id);
+    }
+    LinkFailures();
+  }
+
+  // Calls found(name) for every name that occurs in text, once or more.
+  template <class Found>
+  void Scan(std::string_view text, Found&& found) const {
+    std::int32_t node = 0;
+    for (const char c : text) {
+      node = Step(node, c);
+      for (std::int32_t at = node; at > 0; at = At(at).output) {
+        if (At(at).name >= 0) found(At(at).name);
+      }
+    }
+  }
+
+ private:
+  struct Node {
+    std::vector<std::pair<char, std::int32_t>> children;
+    std::int32_t fail = 0;
+    std::int32_t output = 0;  // the nearest node down the fail links that ends a name
+    std::int32_t name = -1;
+  };
+
+  static std::uint64_t Key(std::int32_t node, char c) {
+    return static_cast<std::uint64_t>(node) << 8 | static_cast<unsigned char>(c);
+  }
+
+  const Node& At(std::int32_t node) const { return nodes_[static_cast<std::size_t>(node)]; }
+
+  std::int32_t Edge(std::int32_t node, char c) const {
+    const auto it = edges_.find(Key(node, c));
+    return it == edges_.end() ? -1 : it->second;
+  }
+
+  std::int32_t Step(std::int32_t node, char c) const {
+    for (;;) {
+      const std::int32_t next = Edge(node, c);
+      if (next >= 0) return next;
+      if (node == 0) return 0;
+      node = At(node).fail;
+    }
+  }
+
+  // Breadth first, so that a node's failure link is set before its
+  // children's need it.
+  void LinkFailures() {
+    std::vector<std::int32_t> queue;
+    for (const auto& [c, child] : nodes_[0].children) queue.push_back(child);
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+      const std::int32_t node = queue[head];
+      for (const auto& [c, child] : At(node).children) {
+        const std::int32_t fail = Step(At(node).fail, c);
+        Node& n = nodes_[static_cast<std::size_t>(child)];
+        n.fail = fail;
+        n.output = At(fail).name >= 0 ? fail : At(fail).output;
+        queue.push_back(child);
+      }
+    }
+  }
+
+  std::vector<Node> nodes_;
+  std::unordered_map<std::uint64_t, std::int32_t> edges_;
+};
+
+std::vector<std::int32_t> FindLinear(const TSession& s, std::uint16_t confirmation,
+                                     const std::vector<TConfirmationQuery>& queries) {
+  std::vector<std::int32_t> found;
+  found.reserve(queries.size());
+  for (const TConfirmationQuery& q : queries) {
+    found.push_back(FindLineBothFrom(s, confirmation, q.name, q.line));
+  }
+  return found;
+}
+
+}  // namespace
+
+std::vector<std::int32_t> FindConfirmations(const TSession& s, std::uint16_t confirmation,
+                                            const std::vector<TConfirmationQuery>& queries) {
+  std::vector<std::int32_t> lines;
+  for (std::int32_t i = 0; i < s.Count(); ++i) {
+    if (s.Has(i, confirmation)) lines.push_back(i);
+  }
+  if (queries.size() * lines.size() <= kLinearLimit) return FindLinear(s, confirmation, queries);
+
+  // The distinct names, and for each the confirmation lines it stands in.
+  std::unordered_map<std::string_view, std::int32_t> ids;
+  std::vector<std::string> names;
+  std::vector<std::int32_t> queryName(queries.size(), -1);
+  for (std::size_t k = 0; k < queries.size(); ++k) {
+    if (queries[k].name.empty()) continue;
+    const auto [it, added] = ids.emplace(queries[k].name, static_cast<std::int32_t>(names.size()));
+    if (added) names.push_back(queries[k].name);
+    queryName[k] = it->second;
+  }
+  const TNameAutomaton automaton(names);
+  std::vector<std::vector<std::int32_t>> standsIn(names.size());
+  for (const std::int32_t line : lines) {
+    automaton.Scan(s.Line(line), [&](std::int32_t name) {
+      auto& where = standsIn[static_cast<std::size_t>(name)];
+      if (where.empty() || where.back() != line) where.push_back(line);
+    });
+  }
+
+  std::vector<std::int32_t> found;
+  found.reserve(queries.size());
+  for (std::size_t k = 0; k < queries.size(); ++k) {
+    if (queryName[k] < 0) {
+      found.push_back(-1);
+      continue;
+    }
+    const auto& where = standsIn[static_cast<std::size_t>(queryName[k])];
+    const auto it = std::lower_bound(where.begin(), where.end(), queries[k].line);
+    found.push_back(it == where.end() ? -1 : *it);
+  }
+  return found;
+}
+
+}  // namespace converter

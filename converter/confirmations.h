@@ -1,0 +1,30 @@
+// Which transfer lines a session confirms: for a file named on line i, the
+// first line at i or later that holds the confirmation text and the name.
+//
+// A session with a handful of transfers is searched line by line. A session
+// with thousands of them (a mailer left running, a log never closed) would
+// make that a search of every confirmation line for every transfer, so the
+// confirmation lines are then read once through an automaton of all the
+// names, which records where each name stands; every question is then a
+// halving search in that record. Both ways give the same answers, a name
+// found as a part of a longer one included.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "converter/line_search.h"
+
+namespace converter {
+
+struct TConfirmationQuery {
+  std::int32_t line;  // the transfer line; confirmations count from it on
+  std::string name;   // an empty name is confirmed by no line
+};
+
+// For each query, the index of its confirming line, or -1.
+std::vector<std::int32_t> FindConfirmations(const TSession& session, std::uint16_t confirmation,
+                                            const std::vector<TConfirmationQuery>& queries);
+
+}  // namespace converter

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "converter/confirmations.h"
+
+namespace converter {
+namespace {
+
+// Sessions large enough for the automaton, checked against the plain
+// line-by-line search: names that are parts of others, repeated names,
+// empty names, confirmations before and after their transfer lines.
+TEST(FindConfirmations, TheIndexAnswersAsTheLineSearchDoes) {
+  std::mt19937 random(7);
+  const std::vector<std::string> stems{"A",        "XA",    "AB",  "B.PKT", "A.PKT", "XA.PKT",
+                                       "0001.PKT", "a.pkt", "PKT", "",      "Z"};
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::string> texts;
+    std::vector<std::uint16_t> classes;
+    std::vector<TConfirmationQuery> queries;
+    const int lines = 2000;
+    for (int i = 0; i < lines; ++i) {
+      const std::string name = stems[random() % stems.size()] + std::to_string(random() % 40);
+      switch (random() % 3) {
+        case 0:
+          texts.push_back("  09 Nov 2003 10:00:00 Sent " + name + ", 100 cps");
+          classes.push_back(lcSent);
+          break;
+        case 1:
+          // Holds the text but lacks the class: not a confirmation.
+          texts.push_back("  09 Nov 2003 10:00:00 noise " + name);
+          classes.push_back(0);
+          break;
+        default:
+          texts.push_back("  09 Nov 2003 10:00:00 Sending '" + name + "' (1b)");
+          classes.push_back(lcSending);
+          queries.push_back({i, random() % 10 == 0 ? std::string() : name});
+      }
+    }
+    std::vector<std::string_view> views(texts.begin(), texts.end());
+    const TSession session{views, classes};
+    ASSERT_GT(queries.size() * static_cast<std::size_t>(lines / 3), std::size_t{1} << 16);
+    const std::vector<std::int32_t> found = FindConfirmations(session, lcSent, queries);
+    ASSERT_EQ(found.size(), queries.size());
+    for (std::size_t k = 0; k < queries.size(); ++k) {
+      ASSERT_EQ(found[k], FindLineBothFrom(session, lcSent, queries[k].name, queries[k].line))
+          << "round " << round << ", name " << queries[k].name << ", line " << queries[k].line;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace converter
