@@ -51,9 +51,12 @@ void Convert(const std::string& pattern, const std::string& output) {
   const std::string directory = LogDirectory(pattern);
   WriteGlyphs(std::string(66, '\xC4') + std::string(kLineEnd));
 
-  // The store lives until the process ends; nothing reads it after the write.
-  static THistColl store;
+  THistColl store;
   state.RecordStore = &store;
+  struct TForget {
+    TRunState& state;
+    ~TForget() { state.RecordStore = nullptr; }
+  } forget{state};
   std::int32_t previousCount = 0;
 
   // A failed delete (no such file, or one that cannot go) is no error.
@@ -140,6 +143,9 @@ int RunConverter(const std::vector<std::string>& args) {
     return kExitError;
   } catch (const std::bad_alloc&) {
     WriteText(platform::EOutOfMemory().Message() + std::string(kLineEnd));
+    return kExitError;
+  } catch (const std::exception& e) {
+    WriteText(std::string(e.what()) + std::string(kLineEnd));
     return kExitError;
   }
   return kExitOk;
