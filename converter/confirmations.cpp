@@ -92,25 +92,29 @@ class TNameAutomaton {
   std::unordered_map<std::uint64_t, std::int32_t> edges_;
 };
 
-std::vector<std::int32_t> FindLinear(const TSession& s, std::uint16_t confirmation,
-                                     const std::vector<TConfirmationQuery>& queries) {
-  std::vector<std::int32_t> found;
-  found.reserve(queries.size());
+void FindLinear(const TSession& s, std::uint16_t confirmation,
+                const std::vector<TConfirmationQuery>& queries, std::vector<std::int32_t>& found) {
   for (const TConfirmationQuery& q : queries) {
     found.push_back(FindLineBothFrom(s, confirmation, q.name, q.line));
   }
-  return found;
 }
 
 }  // namespace
 
-std::vector<std::int32_t> FindConfirmations(const TSession& s, std::uint16_t confirmation,
-                                            const std::vector<TConfirmationQuery>& queries) {
+void FindConfirmations(const TSession& s, std::uint16_t confirmation,
+                       const std::vector<TConfirmationQuery>& queries,
+                       std::vector<std::int32_t>& found) {
+  found.clear();
+  std::size_t confirmations = 0;
+  for (std::int32_t i = 0; i < s.Count(); ++i) confirmations += s.Has(i, confirmation) ? 1u : 0u;
+  if (queries.size() * confirmations <= kLinearLimit) {
+    FindLinear(s, confirmation, queries, found);
+    return;
+  }
   std::vector<std::int32_t> lines;
   for (std::int32_t i = 0; i < s.Count(); ++i) {
     if (s.Has(i, confirmation)) lines.push_back(i);
   }
-  if (queries.size() * lines.size() <= kLinearLimit) return FindLinear(s, confirmation, queries);
 
   // The distinct names, and for each the confirmation lines it stands in.
   std::unordered_map<std::string_view, std::int32_t> ids;
@@ -119,7 +123,7 @@ std::vector<std::int32_t> FindConfirmations(const TSession& s, std::uint16_t con
   for (std::size_t k = 0; k < queries.size(); ++k) {
     if (queries[k].name.empty()) continue;
     const auto [it, added] = ids.emplace(queries[k].name, static_cast<std::int32_t>(names.size()));
-    if (added) names.push_back(queries[k].name);
+    if (added) names.emplace_back(queries[k].name);
     queryName[k] = it->second;
   }
   const TNameAutomaton automaton(names);
@@ -131,8 +135,6 @@ std::vector<std::int32_t> FindConfirmations(const TSession& s, std::uint16_t con
     });
   }
 
-  std::vector<std::int32_t> found;
-  found.reserve(queries.size());
   for (std::size_t k = 0; k < queries.size(); ++k) {
     if (queryName[k] < 0) {
       found.push_back(-1);
@@ -142,7 +144,6 @@ std::vector<std::int32_t> FindConfirmations(const TSession& s, std::uint16_t con
     const auto it = std::lower_bound(where.begin(), where.end(), queries[k].line);
     found.push_back(it == where.end() ? -1 : *it);
   }
-  return found;
 }
 
 }  // namespace converter

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "converter/line_search.h"
@@ -19,12 +20,13 @@
 namespace converter {
 
 struct TConfirmationQuery {
-  std::int32_t line;  // the transfer line; confirmations count from it on
-  std::string name;   // an empty name is confirmed by no line
+  std::int32_t line;      // the transfer line; confirmations count from it on
+  std::string_view name;  // an empty name is confirmed by no line
 };
 
-// For each query, the index of its confirming line, or -1.
-std::vector<std::int32_t> FindConfirmations(const TSession& session, std::uint16_t confirmation,
-                                            const std::vector<TConfirmationQuery>& queries);
+// For each query, the index of its confirming line, or -1, into `found`.
+void FindConfirmations(const TSession& session, std::uint16_t confirmation,
+                       const std::vector<TConfirmationQuery>& queries,
+                       std::vector<std::int32_t>& found);
 
 }  // namespace converter

@@ -43,19 +43,28 @@ struct TWords {
   }
 };
 
-std::string WithoutCommas(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    if (c != ',') out += c;
+// The value of a number written with thousands separators.
+std::int32_t ValueWithoutCommas(std::string_view text) {
+  // Transfer texts are at most 255 bytes; an offset text may be longer.
+  char buffer[256];
+  if (text.size() > sizeof buffer) {
+    std::string out;
+    for (const char c : text) {
+      if (c != ',') out += c;
+    }
+    return StrToIntOr0(out);
   }
-  return out;
+  std::size_t n = 0;
+  for (const char c : text) {
+    if (c != ',') buffer[n++] = c;
+  }
+  return StrToIntOr0(std::string_view(buffer, n));
 }
 
 // A size word less its last character (the unit letter) and its commas.
 std::int32_t SizeValue(std::string_view word) {
   if (!word.empty()) word.remove_suffix(1);
-  return StrToIntOr0(WithoutCommas(word));
+  return ValueWithoutCommas(word);
 }
 
 // The size of a transfer text: word 2, or word 4 when the file has a second
@@ -64,8 +73,9 @@ std::int32_t TransferSize(const TWords& words) {
   return SizeValue(words.w[2] == kSecondName ? words.w[4] : words.w[2]);
 }
 
-std::string FileName(std::string_view word) {
-  return xbase::FileNameOfPath(std::string(word));
+// What follows the word's last backslash, colon or NUL, as a view into it.
+std::string_view FileName(std::string_view word) {
+  return word.substr(static_cast<std::size_t>(xbase::LastDelimPos("\\:", word)));
 }
 
 std::int32_t Add(std::int32_t sum, std::int32_t value) noexcept {
@@ -78,17 +88,33 @@ std::int32_t Sub(std::int32_t sum, std::int32_t value) noexcept {
                                    static_cast<std::uint32_t>(value));
 }
 
-void AccountSent(const TSession& s, THistRec& rec) {
+// Scratch lists kept from session to session, so that a session costs no
+// allocation once the lists have grown to the largest one.
+struct TScratch {
   std::vector<TConfirmationQuery> queries;
   std::vector<std::int32_t> sizes;
+  std::vector<std::int32_t> confirmed;
+};
+
+TScratch& Scratch() {
+  thread_local TScratch scratch;
+  scratch.queries.clear();
+  scratch.sizes.clear();
+  return scratch;
+}
+
+void AccountSent(const TSession& s, THistRec& rec) {
+  TScratch& scratch = Scratch();
+  auto& queries = scratch.queries;
+  auto& sizes = scratch.sizes;
   for (std::int32_t i = FindLine(s, lcSending); i != -1; i = FindLineFrom(s, lcSending, i + 1)) {
     const TWords words(From(s.Line(i), 32, 255));
     sizes.push_back(TransferSize(words));
     queries.push_back({i, FileName(words.w[2] == kSecondName ? words.w[3] : words.w[1])});
   }
-  const std::vector<std::int32_t> confirmed = FindConfirmations(s, lcSent, queries);
+  FindConfirmations(s, lcSent, queries, scratch.confirmed);
   for (std::size_t k = 0; k < queries.size(); ++k) {
-    if (confirmed[k] != -1) {
+    if (scratch.confirmed[k] != -1) {
       rec.BytesSent = Add(rec.BytesSent, sizes[k]);
       ++rec.FilesSent;
     }
@@ -105,8 +131,10 @@ struct TReceive {
 
 void AccountReceived(const TSession& s, THistRec& rec) {
   const std::int32_t count = s.Count();
-  std::vector<TReceive> receives;
-  std::vector<TConfirmationQuery> queries;
+  thread_local std::vector<TReceive> receives;
+  receives.clear();
+  TScratch& scratch = Scratch();
+  auto& queries = scratch.queries;
   for (std::int32_t i = FindLine(s, lcReceiving); i != -1;
        i = FindLineFrom(s, lcReceiving, i + 1)) {
     const std::string_view line = s.Line(i);
@@ -116,7 +144,7 @@ void AccountReceived(const TSession& s, THistRec& rec) {
 
     if (i + 1 < count) {
       const std::string_view next = s.Line(i + 1);
-      if (AtColumn(next, kResumed, 24)) r.offset = StrToIntOr0(WithoutCommas(From(next, 46)));
+      if (AtColumn(next, kResumed, 24)) r.offset = ValueWithoutCommas(From(next, 46));
     }
 
     for (std::int32_t k = i + 1; k <= i + 3 && k < count; ++k) {
@@ -133,16 +161,16 @@ void AccountReceived(const TSession& s, THistRec& rec) {
     // its own, confirmed or not.
     r.request = ContainsUpper(line, kRequest);
     // Only a file that is no part of a larger one waits for a confirmation.
-    queries.push_back({i, r.partOf ? std::string() : FileName(words.w[1])});
+    queries.push_back({i, r.partOf ? std::string_view() : FileName(words.w[1])});
     receives.push_back(r);
   }
 
-  const std::vector<std::int32_t> confirmed = FindConfirmations(s, lcReceived, queries);
+  FindConfirmations(s, lcReceived, queries, scratch.confirmed);
   for (std::size_t k = 0; k < receives.size(); ++k) {
     const TReceive& r = receives[k];
     if (r.partOf) {
       rec.BytesReceived = Sub(Add(rec.BytesReceived, r.size), r.offset);
-    } else if (confirmed[k] != -1) {
+    } else if (scratch.confirmed[k] != -1) {
       rec.BytesReceived = Sub(Add(rec.BytesReceived, r.size), r.offset);
       ++rec.FilesReceived;
     }

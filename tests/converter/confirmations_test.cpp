@@ -21,6 +21,8 @@ TEST(FindConfirmations, TheIndexAnswersAsTheLineSearchDoes) {
     std::vector<std::uint16_t> classes;
     std::vector<TConfirmationQuery> queries;
     const int lines = 2000;
+    std::vector<std::string> names;
+    names.reserve(lines);  // the queries view into these
     for (int i = 0; i < lines; ++i) {
       const std::string name = stems[random() % stems.size()] + std::to_string(random() % 40);
       switch (random() % 3) {
@@ -36,13 +38,15 @@ TEST(FindConfirmations, TheIndexAnswersAsTheLineSearchDoes) {
         default:
           texts.push_back("  09 Nov 2003 10:00:00 Sending '" + name + "' (1b)");
           classes.push_back(lcSending);
-          queries.push_back({i, random() % 10 == 0 ? std::string() : name});
+          names.push_back(random() % 10 == 0 ? std::string() : name);
+          queries.push_back({i, names.back()});
       }
     }
     std::vector<std::string_view> views(texts.begin(), texts.end());
     const TSession session{views, classes};
     ASSERT_GT(queries.size() * static_cast<std::size_t>(lines / 3), std::size_t{1} << 16);
-    const std::vector<std::int32_t> found = FindConfirmations(session, lcSent, queries);
+    std::vector<std::int32_t> found;
+    FindConfirmations(session, lcSent, queries, found);
     ASSERT_EQ(found.size(), queries.size());
     for (std::size_t k = 0; k < queries.size(); ++k) {
       ASSERT_EQ(found[k], FindLineBothFrom(session, lcSent, queries[k].name, queries[k].line))

@@ -168,12 +168,14 @@ TEST(ParseSessions, AnErrorEndsTheProgramWithItsMessage) {
         std::ofstream(path, std::ios::binary) << "x\r\n";
         mstring::TMappedMemoryStream reader(path.string());
         reader.SetMapped(false);
-        fs::remove(path);
         RunState().RecordStore = nullptr;
         ParseSessions(reader);
         std::exit(0);
       },
       testing::ExitedWithCode(1), "");
+  // Removed once the reader is gone: Windows keeps an open file in place.
+  std::error_code ignored;
+  fs::remove(fs::temp_directory_path() / "kelvo-parser-error.log", ignored);
 }
 
 }  // namespace
