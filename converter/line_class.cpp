@@ -77,21 +77,21 @@ std::uint16_t MatchAt(std::string_view line, std::size_t at) {
 std::uint16_t ClassifyLine(std::string_view line) noexcept {
   std::uint16_t bits = 0;
 #if defined(__SSE2__)
-  if (line.size() >= 16) {
-    const __m128i s = _mm_set1_epi8('S');
-    const __m128i r = _mm_set1_epi8('R');
-    const __m128i p = _mm_set1_epi8('P');
-    const __m128i h = _mm_set1_epi8('H');
-    const __m128i e = _mm_set1_epi8('E');
-    const __m128i f = _mm_set1_epi8('f');
-    const __m128i a = _mm_set1_epi8('A');
-    const auto anchors = [&](std::size_t at) {
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
-      const __m128i any =
-          _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, s), _mm_cmpeq_epi8(b, r)),
-                                    _mm_or_si128(_mm_cmpeq_epi8(b, p), _mm_cmpeq_epi8(b, h))),
-                       _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, e), _mm_cmpeq_epi8(b, f)),
-                                    _mm_cmpeq_epi8(b, a)));
+  // Each text is found by the two bytes at its anchor: S, R or f before e;
+  // P or H before a; E before n; A before d. Few places in a line hold one
+  // of those pairs, so few are compared in full.
+  if (line.size() >= 17) {
+    const auto same = [](__m128i b, char c) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(c)); };
+    const auto pairs = [&](std::size_t at) {
+      const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+      const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at + 1));
+      const __m128i beforeE =
+          _mm_or_si128(_mm_or_si128(same(b0, 'S'), same(b0, 'R')), same(b0, 'f'));
+      const __m128i beforeA = _mm_or_si128(same(b0, 'P'), same(b0, 'H'));
+      const __m128i any = _mm_or_si128(_mm_or_si128(_mm_and_si128(beforeE, same(b1, 'e')),
+                                                    _mm_and_si128(beforeA, same(b1, 'a'))),
+                                       _mm_or_si128(_mm_and_si128(same(b0, 'E'), same(b1, 'n')),
+                                                    _mm_and_si128(same(b0, 'A'), same(b1, 'd'))));
       return static_cast<unsigned>(_mm_movemask_epi8(any));
     };
     const auto visit = [&](std::size_t at, unsigned mask) {
@@ -101,12 +101,13 @@ std::uint16_t ClassifyLine(std::string_view line) noexcept {
       }
     };
     std::size_t i = 0;
-    for (; i + 16 <= line.size(); i += 16) visit(i, anchors(i));
-    if (i < line.size()) {
-      // The last 16 bytes of the line, less those the loop has seen: no
-      // byte outside the line is read.
-      const std::size_t last = line.size() - 16;
-      visit(last, anchors(last) & (~0u << (i - last)));
+    for (; i + 17 <= line.size(); i += 16) visit(i, pairs(i));
+    // Places up to the line's last but one byte remain (no text starts at
+    // its last byte): the last 17 bytes again, less those already seen. No
+    // byte outside the line is read.
+    if (i + 1 < line.size()) {
+      const std::size_t last = line.size() - 17;
+      visit(last, pairs(last) & (~0u << (i - last)));
     }
     return bits;
   }
