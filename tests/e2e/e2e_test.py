@@ -4,6 +4,7 @@ directory, its binary log compared with records written as field tables, its
 console bytes and exit codes compared with what a user must see."""
 import argparse
 import os
+import shlex
 import shutil
 import struct
 import subprocess
@@ -12,6 +13,9 @@ import tempfile
 import unittest
 
 EXE = None
+# A command that runs the executable, such as wine for a Windows build.
+RUNNER = []
+WINDOWS = False
 RECORD = struct.Struct("<4H2i2i2BH")
 FIELDS = ("zone", "net", "node", "point", "start", "duration", "bytes_in", "bytes_out",
           "files_in", "files_out", "flags")
@@ -55,11 +59,13 @@ def banner():
     return lines
 
 
-USAGE_TAIL = (b"\r\nUsage:\r\n  kelvo2bin <Log_To_Analyze> <Output_Binary_Log> [/UseUTC]\r\n\r\n"
-              b"  <Log_To_Analyze> - logs to be analyzed (wildcards accepted) i.e. IP_*.LOG\r\n"
-              b"  <Output_Binary_Log> - resulting binary log  i.e. IP_BINARY_LOG\r\n"
-              b"  /UseUTC - if You want to write out time in UTC (default: FALSE)\r\n"
-              b"  /ShowCount - show string counter progress while working (default: FALSE)\r\n")
+def usage_tail():
+    return (b"\r\nUsage:\r\n  " + os.path.basename(EXE).encode() +
+            b" <Log_To_Analyze> <Output_Binary_Log> [/UseUTC]\r\n\r\n"
+            b"  <Log_To_Analyze> - logs to be analyzed (wildcards accepted) i.e. IP_*.LOG\r\n"
+            b"  <Output_Binary_Log> - resulting binary log  i.e. IP_BINARY_LOG\r\n"
+            b"  /UseUTC - if You want to write out time in UTC (default: FALSE)\r\n"
+            b"  /ShowCount - show string counter progress while working (default: FALSE)\r\n")
 
 T10 = 1068372000  # 09 Nov 2003 10:00:00
 
@@ -106,8 +112,8 @@ class Run:
     def __init__(self, cwd, args, env=None, prefix=()):
         e = dict(os.environ, LC_ALL="C", TZ="UTC0")
         e.update(env or {})
-        p = subprocess.run(list(prefix) + [EXE] + args, cwd=cwd, capture_output=True, env=e,
-                           timeout=60)
+        p = subprocess.run(list(prefix) + RUNNER + [EXE] + args, cwd=cwd, capture_output=True,
+                           env=e, timeout=60)
         self.code, self.out, self.err = p.returncode, p.stdout, p.stderr
 
     def body(self):
@@ -131,6 +137,8 @@ class EndToEnd(unittest.TestCase):
         return Run(self.dir, list(args), env, prefix)
 
     def run_as_user(self, *args):
+        if WINDOWS:
+            self.skipTest("file rights are the system's own on Windows")
         prefix = unprivileged()
         if prefix is None:
             self.skipTest("no setpriv to drop root's rights with")
@@ -150,7 +158,8 @@ class EndToEnd(unittest.TestCase):
         write_log(self.path("logs", "ip_a.log"), SESSION_OUT + ["noise"] + SESSION_IN)
         write_log(self.path("logs", "other.txt"), SESSION_IN)
         os.mkdir(self.path("logs", "ip_dir.log"))
-        run = self.run_in("logs/ip_*.log", "out.bin")
+        # The directory part of a Windows pattern ends at a backslash.
+        run = self.run_in("logs\\ip_*.log" if WINDOWS else "logs/ip_*.log", "out.bin")
         self.assertCompletedBody(run, b"ip_a.log\rip_a.log - Ok. (2)   \r\n"
                                       b"ip_b.log\rip_b.log - Ok. (1)   \r\n")
         self.assertEqual(records(self.path("out.bin")), [REC_OUT, REC_IN, REC_IN])
@@ -163,19 +172,27 @@ class EndToEnd(unittest.TestCase):
                 self.assertEqual(run.code, 99)
                 expected = b"".join(l + CRLF for l in banner())
                 self.assertTrue(run.out.startswith(expected))
-                self.assertTrue(run.out.endswith(b"\xb0" * 74 + CRLF + USAGE_TAIL), run.out)
+                self.assertTrue(run.out.endswith(b"\xb0" * 74 + CRLF + usage_tail()), run.out)
                 self.assertEqual(len(run.out.split(CRLF)[0]), 76)
-        # "/?" as the second argument is an output name, not a help request.
-        self.assertEqual(self.run_in("none*.log", "/?").code, 0)
+        # "/?" as the second argument is an output name, not a help request;
+        # Windows refuses it as a name (ERROR_INVALID_NAME).
+        run = self.run_in("none*.log", "/?")
+        self.assertEqual(run.code, 1 if WINDOWS else 0, run.out)
 
     def test_stray_argument_is_refused_before_anything_is_touched(self):
         write_log(self.path("a.log"), SESSION_IN)
         write_log(self.path("b.log"), SESSION_IN)
         # What an unquoted a*.log would become: the second log as the output.
         run = self.run_in("a.log", "b.log", "c.log")
+        if WINDOWS:
+            # No shell expands a pattern there: a third argument that is no
+            # switch is ignored.
+            self.assertEqual(run.code, 0, run.out)
+            self.assertEqual(records(self.path("b.log")), [REC_IN])
+            return
         self.assertEqual(run.code, 99)
         self.assertTrue(run.out.endswith(
-            USAGE_TAIL + b"Not a switch: c.log (quote the log pattern so that the shell does"
+            usage_tail() + b"Not a switch: c.log (quote the log pattern so that the shell does"
                          b" not expand it)\r\n"), run.out)
         self.assertTrue(os.path.exists(self.path("b.log")))
         self.assertEqual(self.run_in("a.log", "out.bin", "/showcount", "/USEUTCx").code, 0)
@@ -201,6 +218,8 @@ class EndToEnd(unittest.TestCase):
                  b"b.log\rb.log -      1\rb.log - Ok. (1)   \r\n")
 
     def test_use_utc_shifts_by_the_time_zone(self):
+        if WINDOWS and not RUNNER:
+            self.skipTest("Windows takes the time zone from its settings, not from TZ")
         write_log(self.path("a.log"), SESSION_IN)
         run = self.run_in("a.log", "out.bin", "/UseUTC", env={"TZ": "MSK-3"})
         self.assertEqual(run.code, 0)
@@ -215,8 +234,14 @@ class EndToEnd(unittest.TestCase):
         write_log(self.path("b.log"), SESSION_IN)
         run = self.run_in("*.log", "a.log")
         self.assertEqual(run.code, 1)
-        self.assertEqual(run.body(), RULE_BEFORE + b"a.log"
-                         b"System Error.  Code: 2.\r\nNo such file or directory\r\n")
+        head = RULE_BEFORE + b"a.log" + b"System Error.  Code: 2.\r\n"
+        if WINDOWS:
+            # The system's text, in the system's language.
+            body = run.body()
+            self.assertTrue(body.startswith(head) and body.endswith(CRLF), body)
+            self.assertRegex(body[len(head):-2], rb"^[^\r\n]*[^.\r\n ]$")
+        else:
+            self.assertEqual(run.body(), head + b"No such file or directory\r\n")
         self.assertFalse(os.path.exists(self.path("a.log")))
 
     def test_output_in_a_missing_directory(self):
@@ -254,6 +279,8 @@ class EndToEnd(unittest.TestCase):
                                 run.body())
 
     def test_frame_as_utf8_where_the_locale_says_so(self):
+        if WINDOWS:
+            self.skipTest("the Windows console is given code page 437 bytes")
         write_log(os.path.join(self.dir.encode(), b"\xe4.log"), SESSION_IN)
         run = self.run_in("*.log", "out.bin", env={"LC_ALL": "C.UTF-8"})
         self.assertEqual(run.code, 0)
@@ -274,11 +301,14 @@ class EndToEnd(unittest.TestCase):
 
 
 def main():
-    global EXE
+    global EXE, WINDOWS
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
+    parser.add_argument("--runner", default="", help="command that runs the executable, e.g. wine")
     args, rest = parser.parse_known_args()
     EXE = os.path.abspath(args.exe)
+    RUNNER[:] = shlex.split(args.runner)
+    WINDOWS = EXE.lower().endswith(".exe")
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

@@ -1,0 +1,241 @@
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/errors.h"
+#include "platform/platform.h"
+#include "platform/win32/win32.h"
+
+namespace platform {
+
+using win32::InvalidHandle;
+using win32::LastError;
+
+// ---- InputFile --------------------------------------------------------------
+//
+// A real read-only mapping of the file. Windows refuses to truncate a file
+// while a section of it exists (ERROR_USER_MAPPED_FILE), so the mailer cannot
+// cut the log from under the view the way it can on POSIX systems.
+
+struct InputFile::Handles {
+  HANDLE file = InvalidHandle();
+  HANDLE mapping = nullptr;
+
+  Handles() = default;
+  Handles(const Handles&) = delete;
+  Handles& operator=(const Handles&) = delete;
+  // Also runs when the constructor of InputFile throws after the open.
+  ~Handles() {
+    if (mapping != nullptr) ::CloseHandle(mapping);
+    if (file != InvalidHandle()) ::CloseHandle(file);
+  }
+};
+
+InputFile::InputFile(const std::string& name) : handles_(std::make_unique<Handles>()) {
+  // Read and write shared, delete not: the mailer may keep writing its log,
+  // nobody may remove it while it is read. Without FILE_FLAG_BACKUP_SEMANTICS
+  // a directory does not open at all (ERROR_ACCESS_DENIED).
+  handles_->file = ::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handles_->file == InvalidHandle()) throw EOSError(LastError());
+
+  // CON, NUL, COM1 or a named pipe open by name as well; none of them is a
+  // log, and reading a console or a pipe could wait for ever.
+  if (::GetFileType(handles_->file) != FILE_TYPE_DISK) {
+    throw EOSError(ERROR_INVALID_FUNCTION, "Not a regular file");
+  }
+
+  DWORD high = 0;
+  const DWORD low = ::GetFileSize(handles_->file, &high);
+  // The low part may be 0xFFFFFFFF for a large file: only the error code tells.
+  constexpr DWORD kInvalidFileSize = 0xFFFFFFFF;
+  if (low == kInvalidFileSize && ::GetLastError() != NO_ERROR) throw EOSError(LastError());
+  size_ = static_cast<std::int64_t>((std::uint64_t{high} << 32) | low);
+  Map();
+}
+
+InputFile::~InputFile() {
+  Unmap();
+}
+
+namespace {
+
+// The view of a file that was emptied between the open and the mapping: no
+// section can be made of it, and it has no bytes left to give.
+constexpr char kEmptyView[1] = {};
+
+}  // namespace
+
+bool InputFile::Map() {
+  if (view_ != nullptr) return true;
+  mapError_ = 0;
+  // A section of an empty file cannot be made (ERROR_FILE_INVALID); that is
+  // the normal case of an empty log, not a failure.
+  if (size_ <= 0) return false;
+
+  // The section is asked for as large as the file is at that moment, spelled
+  // out rather than as 0, so that its size is known: a file cut short between
+  // the open and now yields the bytes it still has, and the view is never
+  // taken as longer than its section (past which it would fault). A read-only
+  // section larger than the file cannot be made, so a file that shrank again
+  // in between fails the call, and its size is taken anew.
+  std::int64_t length = 0;
+  for (int attempt = 0; attempt < 4 && handles_->mapping == nullptr; ++attempt) {
+    LARGE_INTEGER now{};
+    if (!::GetFileSizeEx(handles_->file, &now)) {
+      mapError_ = LastError();
+      return false;
+    }
+    length = std::min(now.QuadPart, size_);
+    if (length <= 0) break;
+    const auto bytes = static_cast<std::uint64_t>(length);
+    handles_->mapping =
+        ::CreateFileMappingA(handles_->file, nullptr, PAGE_READONLY, static_cast<DWORD>(bytes >> 32),
+                             static_cast<DWORD>(bytes), nullptr);
+    if (handles_->mapping == nullptr) mapError_ = LastError();
+  }
+  if (length <= 0) {
+    mapError_ = 0;
+    view_ = kEmptyView;
+    viewSize_ = 0;
+    return true;
+  }
+  if (handles_->mapping == nullptr) return false;
+
+  const void* view = ::MapViewOfFile(handles_->mapping, FILE_MAP_READ, 0, 0, 0);
+  if (view == nullptr) {
+    mapError_ = LastError();
+    Unmap();
+    return false;
+  }
+  mapError_ = 0;
+  view_ = static_cast<const char*>(view);
+  viewSize_ = length;
+  return true;
+}
+
+// Never called: no guard is set up (shrunk_ stays null), since while the
+// section exists no process can cut the file below it and every byte of the
+// view stays the file's.
+void InputFile::ApplyShrink() {}
+
+void InputFile::Unmap() noexcept {
+  if (view_ != nullptr && view_ != kEmptyView) ::UnmapViewOfFile(view_);
+  if (handles_->mapping != nullptr) ::CloseHandle(handles_->mapping);
+  handles_->mapping = nullptr;
+  view_ = nullptr;
+  viewSize_ = 0;
+}
+
+std::size_t InputFile::ReadAt(std::int64_t offset, void* buffer, std::size_t length) {
+  char* bytes = static_cast<char*>(buffer);
+  std::size_t got = 0;
+  while (got < length) {
+    // ReadFile counts in 32 bits.
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(length - got, DWORD{1} << 30));
+    const std::uint64_t position = static_cast<std::uint64_t>(offset) + got;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(position);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    DWORD n = 0;
+    if (!::ReadFile(handles_->file, bytes + got, chunk, &n, &at)) {
+      // A synchronous read at an offset past the end fails with this code
+      // rather than reading 0 bytes.
+      if (::GetLastError() == ERROR_HANDLE_EOF) break;
+      throw EOSError(LastError());
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+// ---- OutputFile -------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void ThrowInOut() {
+  throw EInOutError(win32::InOutCode(::GetLastError()));
+}
+
+HANDLE Handle(std::intptr_t value) noexcept {
+  return win32::ToHandle(value);
+}
+
+std::intptr_t OpenOutput(const std::string& name, DWORD disposition) {
+  const HANDLE file = ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == InvalidHandle()) ThrowInOut();
+  return win32::FromHandle(file);
+}
+
+constexpr std::intptr_t kClosed = -1;
+
+}  // namespace
+
+OutputFile OutputFile::OpenExisting(const std::string& name) {
+  return OutputFile(OpenOutput(name, OPEN_EXISTING));
+}
+
+OutputFile OutputFile::Create(const std::string& name) {
+  return OutputFile(OpenOutput(name, CREATE_ALWAYS));
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(other.handle_) {
+  other.handle_ = kClosed;
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != kClosed) ::CloseHandle(Handle(handle_));
+    handle_ = other.handle_;
+    other.handle_ = kClosed;
+  }
+  return *this;
+}
+
+OutputFile::~OutputFile() {
+  if (handle_ != kClosed) ::CloseHandle(Handle(handle_));
+}
+
+std::int64_t OutputFile::Size() {
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(Handle(handle_), &size)) ThrowInOut();
+  return size.QuadPart;
+}
+
+void OutputFile::Seek(std::int64_t position) {
+  LARGE_INTEGER to{};
+  to.QuadPart = position;
+  if (!::SetFilePointerEx(Handle(handle_), to, nullptr, FILE_BEGIN)) ThrowInOut();
+}
+
+void OutputFile::Write(const void* data, std::size_t length) {
+  const char* bytes = static_cast<const char*>(data);
+  while (length > 0) {
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(length, DWORD{1} << 30));
+    DWORD written = 0;
+    if (!::WriteFile(Handle(handle_), bytes, chunk, &written, nullptr)) ThrowInOut();
+    // A disk file takes all or fails; fewer bytes mean the medium is full.
+    if (written < chunk) throw EInOutError(EInOutError::kDiskFull);
+    bytes += written;
+    length -= written;
+  }
+}
+
+void OutputFile::Close() {
+  const HANDLE file = Handle(handle_);
+  handle_ = kClosed;
+  if (!::CloseHandle(file)) ThrowInOut();
+}
+
+// ---- Delete -----------------------------------------------------------------
+
+bool DeleteFileByName(const std::string& name) {
+  // DeleteFileA removes a file or a symbolic link and refuses directories,
+  // devices and read-only files by itself.
+  return !name.empty() && ::DeleteFileA(name.c_str()) != 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,314 @@
+// The Windows side of the file, search, path and time-zone services: the
+// system's calls with the system's rules (attributes, sharing, error codes).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/platform.h"
+#include "platform/win32/win32.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device random;
+    path_ = fs::temp_directory_path() /
+            ("kelvo-platform-" + std::to_string(random()) + "-" + std::to_string(random()));
+    fs::create_directories(path_);
+  }
+  ~TempDir() {
+    // Read-only files would stop the removal.
+    for (const auto& entry : fs::recursive_directory_iterator(path_)) {
+      ::SetFileAttributesA(entry.path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Sorted: the search yields what the file system gives in the order it keeps.
+std::vector<std::string> Matches(const std::string& pattern) {
+  std::vector<std::string> names;
+  for (platform::DirSearch search(pattern); search.Found(); search.Next()) {
+    names.push_back(search.Name());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(DirSearch, YieldsFilesOfEveryAttributeAndNoDirectory) {
+  TempDir dir;
+  struct File {
+    const char* name;
+    DWORD attributes;
+  };
+  for (const File& f :
+       {File{"b.log", FILE_ATTRIBUTE_NORMAL}, File{"a.log", FILE_ATTRIBUTE_NORMAL},
+        File{"c.txt", FILE_ATTRIBUTE_NORMAL}, File{"hidden.log", FILE_ATTRIBUTE_HIDDEN},
+        File{"system.log", FILE_ATTRIBUTE_SYSTEM}, File{"ro.log", FILE_ATTRIBUTE_READONLY},
+        File{"archive.log", FILE_ATTRIBUTE_ARCHIVE}}) {
+    WriteFile(dir / f.name, "x");
+    ASSERT_TRUE(::SetFileAttributesA((dir / f.name).c_str(), f.attributes)) << f.name;
+  }
+  fs::create_directory(dir / "dir.log");
+
+  const std::vector<std::string> logs{"a.log",      "archive.log", "b.log",
+                                      "hidden.log", "ro.log",      "system.log"};
+  EXPECT_EQ(Matches(dir / "*.log"), logs);
+  // Letter case does not count, and either slash separates.
+  EXPECT_EQ(Matches(dir / "*.LOG"), logs);
+  EXPECT_EQ(Matches(dir.path().string() + "/*.log"), logs);
+  EXPECT_EQ(Matches(dir / "?.log"), (std::vector<std::string>{"a.log", "b.log"}));
+  EXPECT_TRUE(Matches(dir / "nothing*").empty());
+  EXPECT_TRUE(Matches(dir / "no-such-dir\\*.log").empty());
+  EXPECT_TRUE(Matches(dir / "dir.log").empty());
+  EXPECT_TRUE(Matches("").empty());
+}
+
+TEST(DirSearch, BarePatternSearchesTheCurrentDirectory) {
+  TempDir dir;
+  WriteFile(dir / "one.log", "x");
+  const fs::path old = fs::current_path();
+  fs::current_path(dir.path());
+  const std::vector<std::string> names = Matches("*.log");
+  fs::current_path(old);
+  EXPECT_EQ(names, std::vector<std::string>{"one.log"});
+}
+
+TEST(DeleteFileByName, DeletesOnlyWritableFiles) {
+  TempDir dir;
+  WriteFile(dir / "plain", "x");
+  WriteFile(dir / "ro", "x");
+  ASSERT_TRUE(::SetFileAttributesA((dir / "ro").c_str(), FILE_ATTRIBUTE_READONLY));
+  fs::create_directory(dir / "dir");
+
+  EXPECT_TRUE(platform::DeleteFileByName(dir / "plain"));
+  EXPECT_FALSE(fs::exists(dir / "plain"));
+  EXPECT_FALSE(platform::DeleteFileByName(dir / "plain"));
+  EXPECT_FALSE(platform::DeleteFileByName(dir / "ro"));
+  EXPECT_TRUE(fs::exists(dir / "ro"));
+  EXPECT_FALSE(platform::DeleteFileByName(dir / "dir"));
+  EXPECT_TRUE(fs::exists(dir / "dir"));
+  EXPECT_FALSE(platform::DeleteFileByName("NUL"));
+  EXPECT_FALSE(platform::DeleteFileByName(""));
+}
+
+int InOutCodeOf(void (*operation)(const std::string&), const std::string& path) {
+  try {
+    operation(path);
+  } catch (const platform::EInOutError& e) {
+    return e.Code();
+  }
+  return 0;
+}
+
+TEST(OutputFile, FailuresCarryTheSystemsCodes) {
+  TempDir dir;
+  const auto create = [](const std::string& p) { platform::OutputFile::Create(p); };
+  const auto open = [](const std::string& p) { platform::OutputFile::OpenExisting(p); };
+  WriteFile(dir / "file", "x");
+  struct Case {
+    void (*operation)(const std::string&);
+    std::string path;
+    int code;
+  };
+  const Case cases[] = {
+      {open, dir / "missing", 2},           {open, dir / "no-dir\\out.bin", 3},
+      {create, dir / "no-dir\\out.bin", 3}, {create, dir / "no-dir/out.bin", 3},
+      {create, dir / "file\\out.bin", 3},   {create, "", 3},
+      {create, dir.path().string(), 5},
+  };
+  for (const Case& c : cases) EXPECT_EQ(InOutCodeOf(c.operation, c.path), c.code) << c.path;
+}
+
+TEST(OutputFile, SystemCodesBecomeTheMessageTablesCodes) {
+  struct Case {
+    DWORD error;
+    int code;
+    const char* message;
+  };
+  for (const Case& c :
+       {Case{ERROR_FILE_NOT_FOUND, 2, "File not found"},
+        Case{ERROR_PATH_NOT_FOUND, 3, "Invalid filename"},
+        Case{ERROR_TOO_MANY_OPEN_FILES, 4, "Too many open files"},
+        Case{ERROR_ACCESS_DENIED, 5, "File access denied"}, Case{ERROR_DISK_FULL, 101, "Disk full"},
+        Case{ERROR_HANDLE_DISK_FULL, 101, "Disk full"},
+        Case{ERROR_SHARING_VIOLATION, 32, "I/O error 32"},
+        Case{ERROR_INVALID_NAME, 123, "I/O error 123"}}) {
+    EXPECT_EQ(platform::win32::InOutCode(c.error), c.code) << c.error;
+    EXPECT_EQ(platform::EInOutError(platform::win32::InOutCode(c.error)).Message(), c.message);
+  }
+}
+
+TEST(OutputFile, AppendsBehindExistingBytes) {
+  TempDir dir;
+  WriteFile(dir / "out", "abc");
+  {
+    platform::OutputFile file = platform::OutputFile::OpenExisting(dir / "out");
+    EXPECT_EQ(file.Size(), 3);
+    file.Seek(file.Size());
+    file.Write("de", 2);
+    file.Close();
+  }
+  EXPECT_EQ(ReadFile(dir / "out"), "abcde");
+  {
+    platform::OutputFile file = platform::OutputFile::Create(dir / "out");
+    EXPECT_EQ(file.Size(), 0);
+    file.Close();
+  }
+  EXPECT_EQ(fs::file_size(dir / "out"), 0u);
+}
+
+// Reading and writing are shared with other processes, deleting is not; a
+// file that another process holds without sharing fails with the system's
+// sharing violation.
+TEST(Sharing, ReadersAndWritersShareWhatTheMailerNeeds) {
+  TempDir dir;
+  WriteFile(dir / "log", "a\r\n");
+  {
+    platform::OutputFile writer = platform::OutputFile::OpenExisting(dir / "log");
+    platform::InputFile reader(dir / "log");
+    EXPECT_EQ(reader.Size(), 3);
+    EXPECT_FALSE(platform::DeleteFileByName(dir / "log"));
+    writer.Close();
+  }
+  const HANDLE exclusive = ::CreateFileA((dir / "log").c_str(), GENERIC_READ, 0, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(exclusive, platform::win32::InvalidHandle());
+  EXPECT_EQ(
+      InOutCodeOf([](const std::string& p) { platform::OutputFile::OpenExisting(p); }, dir / "log"),
+      ERROR_SHARING_VIOLATION);
+  try {
+    platform::InputFile reader(dir / "log");
+    ADD_FAILURE() << "opened a file held without sharing";
+  } catch (const platform::EOSError& e) {
+    EXPECT_EQ(e.Code(), ERROR_SHARING_VIOLATION);
+  }
+  ::CloseHandle(exclusive);
+}
+
+TEST(InputFile, OpenFailuresAreSystemErrors) {
+  TempDir dir;
+  try {
+    platform::InputFile file(dir / "missing");
+    FAIL() << "opened a file that does not exist";
+  } catch (const platform::EOSError& e) {
+    EXPECT_EQ(e.Code(), 2);
+    EXPECT_EQ(e.Message(), "System Error.  Code: 2.\r\n" + platform::SystemErrorText(2));
+  }
+  EXPECT_THROW(platform::InputFile file(dir.path().string()), platform::EOSError);
+  // A device opens by name but is never read.
+  try {
+    platform::InputFile file("NUL");
+    FAIL() << "took a device for a log";
+  } catch (const platform::EOSError& e) {
+    EXPECT_EQ(e.Message(), "System Error.  Code: 1.\r\nNot a regular file");
+  }
+}
+
+TEST(InputFile, ViewAndReadsHoldTheFilesBytes) {
+  TempDir dir;
+  std::string bytes(100000, 'x');
+  bytes.back() = 'y';
+  WriteFile(dir / "log", bytes);
+  platform::InputFile file(dir / "log");
+  ASSERT_TRUE(file.IsMapped());
+  ASSERT_EQ(file.ViewSize(), 100000);
+  EXPECT_EQ(std::string(file.View(), 100000), bytes);
+
+  char buffer[16];
+  EXPECT_EQ(file.ReadAt(99995, buffer, sizeof buffer), 5u);
+  EXPECT_EQ(std::string(buffer, 5), "xxxxy");
+  EXPECT_EQ(file.ReadAt(200000, buffer, sizeof buffer), 0u);
+
+  file.Unmap();
+  EXPECT_FALSE(file.IsMapped());
+  EXPECT_TRUE(file.Map());
+  EXPECT_EQ(file.View()[99999], 'y');
+
+  WriteFile(dir / "empty", "");
+  platform::InputFile empty(dir / "empty");
+  EXPECT_FALSE(empty.Map());
+  EXPECT_EQ(empty.MapError(), 0);
+  EXPECT_EQ(empty.Size(), 0);
+}
+
+TEST(SystemErrorText, IsTheSystemsTextTrimmed) {
+  for (const int code : {2, 3, 5, 32, 112}) {
+    const std::string text = platform::SystemErrorText(code);
+    ASSERT_FALSE(text.empty()) << code;
+    EXPECT_LE(text.size(), 256u);
+    const auto last = static_cast<unsigned char>(text.back());
+    EXPECT_TRUE(last > ' ' && last != '.') << code << ": " << text;
+  }
+  EXPECT_EQ(platform::SystemErrorText(99999), "Unknown error 99999");
+}
+
+TEST(UtcBias, DaylightBiasOnlyWhileDaylightTimeIsInForce) {
+  TIME_ZONE_INFORMATION zone{};
+  zone.Bias = -120;
+  zone.StandardBias = 7;
+  zone.DaylightBias = -60;
+  struct Case {
+    DWORD result;
+    std::int32_t bias;
+  };
+  for (const Case& c : {Case{TIME_ZONE_ID_UNKNOWN, -120}, Case{TIME_ZONE_ID_STANDARD, -120},
+                        Case{TIME_ZONE_ID_DAYLIGHT, -180}, Case{TIME_ZONE_ID_INVALID, 0}}) {
+    EXPECT_EQ(platform::win32::UtcBiasOf(c.result, zone), c.bias) << c.result;
+  }
+}
+
+TEST(Paths, SplitAtTheLastBackslashSlashOrColon) {
+  struct Case {
+    const char* path;
+    const char* directory;
+    const char* name;
+  };
+  for (const Case& c :
+       {Case{"C:\\LOGS\\IP_*.LOG", "C:\\LOGS", "IP_*.LOG"},
+        Case{"logs/ip_*.log", "logs", "ip_*.log"}, Case{"C:\\IP.LOG", "C:\\", "IP.LOG"},
+        Case{"C:IP.LOG", "C:", "IP.LOG"}, Case{"\\IP.LOG", "\\", "IP.LOG"},
+        Case{"/IP.LOG", "/", "IP.LOG"}, Case{"IP.LOG", "", "IP.LOG"}, Case{"LOGS\\", "LOGS", ""},
+        Case{"\\\\SERVER\\SHARE\\IP.LOG", "\\\\SERVER\\SHARE", "IP.LOG"}}) {
+    EXPECT_EQ(platform::DirectoryPart(c.path), c.directory) << c.path;
+    EXPECT_EQ(platform::NamePart(c.path), c.name) << c.path;
+  }
+}
+
+TEST(Paths, ProgramPathIsTheModulesFullPath) {
+  std::string path = platform::ProgramPath("ignored");
+  std::transform(path.begin(), path.end(), path.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  EXPECT_EQ(platform::NamePart(path), "platform_tests.exe");
+  EXPECT_NE(platform::DirectoryPart(path), "");
+}
+
+}  // namespace
