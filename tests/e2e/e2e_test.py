@@ -175,9 +175,15 @@ class EndToEnd(unittest.TestCase):
                 self.assertTrue(run.out.endswith(b"\xb0" * 74 + CRLF + usage_tail()), run.out)
                 self.assertEqual(len(run.out.split(CRLF)[0]), 76)
         # "/?" as the second argument is an output name, not a help request;
-        # Windows refuses it as a name (ERROR_INVALID_NAME).
-        run = self.run_in("none*.log", "/?")
-        self.assertEqual(run.code, 1 if WINDOWS else 0, run.out)
+        # Windows refuses it as a name (ERROR_INVALID_NAME). On POSIX it names
+        # a file in the root directory, which a user may not create: the run
+        # gets as far as writing it, and no usage text is printed.
+        if WINDOWS:
+            run = self.run_in("none*.log", "/?")
+        else:
+            run = self.run_as_user("none*.log", "/?")
+        self.assertEqual(run.code, 1, run.out)
+        self.assertNotIn(b"Usage:", run.out)
 
     def test_stray_argument_is_refused_before_anything_is_touched(self):
         write_log(self.path("a.log"), SESSION_IN)
