@@ -1,0 +1,372 @@
+#!/usr/bin/env python3
+"""End-to-end tests of kelvostat: the built program run on binary logs that the
+built converter writes from small session logs, and on binary logs made byte
+by byte for the records a converter run rarely yields; its output, messages
+and exit codes compared with what a user or a script must see."""
+import argparse
+import csv
+import io
+import json
+import os
+import random
+import shlex
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+KELVOSTAT = None
+KELVO2BIN = None
+# A command that runs the executables, such as wine for a Windows build.
+RUNNER = []
+WINDOWS = False
+RECORD = struct.Struct("<4H2i2i2BH")
+FIELDS = ("Zone", "Net", "Node", "Point", "StartTime", "Duration", "BytesReceived", "BytesSent",
+          "FilesReceived", "FilesSent", "Flags")
+INCOMING, OUTGOING, COMPLETED, PROTECTED = 1, 2, 4, 8
+INT32_MIN, INT32_MAX = -2**31, 2**31 - 1
+TRAILING_WARNING = ("kelvostat: warning: {}: {} trailing bytes after the last whole record"
+                    " (the size is no multiple of 28 bytes)\n")
+
+
+def line(time, event, day):
+    return f"  {day} {time} {event}"
+
+
+def session_in(day):
+    return [
+        line("09:59:58", "Answering call", day),
+        line("09:59:59", "From 10.0.0.1 (binkp)", day),
+        line("10:00:00", "Handshake time - 1 sec", day),
+        line("10:00:00", "   Address : 2:5020/1234.5@fidonet", day),
+        line("10:00:00", "Password-protected session", day),
+        line("10:00:01", "Receiving 'ABCD.SU0' (5,000b)", day),
+        line("10:00:02", "Received ABCD.SU0, 5000 cps", day),
+        line("10:00:03", "Sending 'C:\\OUT\\X.PKT' (700b)", day),
+        line("10:00:04", "Sent X.PKT", day),
+        line("10:00:05", "Binkp transfer protocol complete", day),
+        line("10:00:06", "Session completed successfully", day),
+    ]
+
+
+def session_out(day):
+    return [
+        line("08:00:00", "Dialling 2:5030/15 (+7-095-555-0100)", day),
+        line("08:00:30", "CONNECT 33600/ARQ", day),
+        line("08:00:35", "Handshake time - 5 sec", day),
+        line("08:00:35", "   Address : 2:5030/15", day),
+        line("08:01:00", "Zmodem: End of batch", day),
+        line("08:01:30", "Session aborted", day),
+    ]
+
+
+def write_log(path, lines):
+    with open(path, "wb") as f:
+        f.write("".join(l + "\r\n" for l in lines).encode("latin-1"))
+
+
+def image(*records):
+    return b"".join(RECORD.pack(*r) for r in records)
+
+
+def decode(data):
+    return [dict(zip(FIELDS, RECORD.unpack_from(data, i)))
+            for i in range(0, len(data) - len(data) % RECORD.size, RECORD.size)]
+
+
+def unsigned_bytes(record):
+    """The record as kelvostat shows it: its byte counters wrap modulo 2^32."""
+    return dict(record, BytesReceived=record["BytesReceived"] % 2**32,
+                BytesSent=record["BytesSent"] % 2**32)
+
+
+class Run:
+    def __init__(self, args, stdin=b""):
+        p = subprocess.run(RUNNER + [KELVOSTAT] + args, input=stdin, capture_output=True,
+                           env=dict(os.environ, LC_ALL="C", TZ="UTC0"), timeout=120)
+        self.code, self.out, self.err = p.returncode, p.stdout.decode(), p.stderr.decode()
+        # Standard error is a text stream on Windows; standard output is not.
+        if WINDOWS:
+            self.err = self.err.replace("\r\n", "\n")
+
+
+class KelvostatTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="kelvostat-e2e-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)
+
+    def assertSameLines(self, got, want):
+        """assertEqual without the diff, which takes minutes on long texts."""
+        if got != want:
+            pairs = zip(got.splitlines() + [None], want.splitlines() + [None])
+            number, (a, b) = next((n, p) for n, p in enumerate(pairs, 1) if p[0] != p[1])
+            self.fail(f"line {number} differs: {a!r} != {b!r}")
+
+    def run_ok(self, *args, stdin=b""):
+        run = Run(list(args), stdin)
+        self.assertEqual((run.code, run.err), (0, ""), run.out)
+        return run.out
+
+
+class FromTheConverter(KelvostatTest):
+    """A binary log as the converter writes it from two session logs."""
+
+    def setUp(self):
+        super().setUp()
+        os.mkdir(self.path("logs"))
+        write_log(self.path("logs/a.log"), session_out("09 Nov 2003") + session_in("09 Nov 2003"))
+        write_log(self.path("logs/b.log"), session_in("12 Nov 2003"))
+        # Run in the logs' directory: a pattern there needs no separator,
+        # which differs between the systems.
+        p = subprocess.run(RUNNER + [KELVO2BIN, "*.log", "out.bin"], cwd=self.path("logs"),
+                           capture_output=True, env=dict(os.environ, TZ="UTC0"), timeout=60)
+        self.assertEqual(p.returncode, 0, p.stdout)
+        self.log = self.path("logs/out.bin")
+        with open(self.log, "rb") as f:
+            self.records = decode(f.read())
+        self.assertEqual(len(self.records), 3)
+
+    def test_list_shows_each_record_in_aligned_columns(self):
+        self.assertEqual(self.run_ok("list", self.log), (
+            "Address                  Start                     Duration    Received  Files"
+            "        Sent  Files  Flags\n"
+            "2:5030/15.0              2003-11-09 08:00:35        0:00:55           0      0"
+            "           0      0  -O--\n"
+            "2:5020/1234.5            2003-11-09 10:00:00        0:00:05        5000      1"
+            "         700      1  I-CP\n"
+            "2:5020/1234.5            2003-11-12 10:00:00        0:00:05        5000      1"
+            "         700      1  I-CP\n"))
+
+    def test_json_and_csv_carry_the_records_fields(self):
+        objects = [json.loads(l) for l in self.run_ok("list", "--json", self.log).splitlines()]
+        self.assertEqual(objects, self.records)
+        self.assertEqual(list(objects[0]), list(FIELDS))
+
+        rows = list(csv.DictReader(io.StringIO(self.run_ok("list", "--csv", self.log))))
+        self.assertEqual(rows[1], dict(Zone="2", Net="5020", Node="1234", Point="5",
+                                       StartTime="2003-11-09 10:00:00", Duration="5",
+                                       BytesReceived="5000", BytesSent="700", FilesReceived="1",
+                                       FilesSent="1", Flags="I-CP"))
+        self.assertEqual([r["Flags"] for r in rows], ["-O--", "I-CP", "I-CP"])
+
+    def test_nodes_sums_up_each_address(self):
+        header = ("Address        Sessions  In  Out  Completed  Failed  Protected  Received  Files"
+                  "  Sent  Files   Online  Throughput\n")
+        node = ("2:5020/1234.5         2   2    0          2       0          2     10000      2"
+                "  1400      2  0:00:10   1.1 KiB/s\n")
+        hub = ("2:5030/15.0           1   0    1          0       1          0         0      0"
+               "     0      0  0:00:55       0 B/s\n")
+        total = ("Total                 3   2    1          2       1          2     10000      2"
+                 "  1400      2  0:01:05     175 B/s\n")
+        self.assertEqual(self.run_ok("nodes", self.log), header + node + hub + total)
+        self.assertEqual(self.run_ok("nodes", "--by-address", self.log), header + node + hub + total)
+        self.assertEqual(self.run_ok("nodes", "--outgoing", self.log).splitlines()[1].split(),
+                         hub.split())
+
+    def test_days_shows_every_day_between_with_a_bar(self):
+        self.assertEqual(self.run_ok("days", self.log), (
+            "Date        Day  Sessions  Received  Sent   Online  Traffic\n"
+            "2003-11-09  Sun         2      5000   700  0:01:00  " + "#" * 40 + "\n"
+            "2003-11-10  Mon         0         0     0  0:00:00\n"
+            "2003-11-11  Tue         0         0     0  0:00:00\n"
+            "2003-11-12  Wed         1      5000   700  0:00:05  " + "#" * 40 + "\n"
+            "Total                   3     10000  1400  0:01:05\n"))
+
+    def test_standard_input_and_several_files(self):
+        with open(self.log, "rb") as f:
+            data = f.read()
+        for command in ("list", "nodes", "days"):
+            with self.subTest(command=command):
+                self.assertEqual(self.run_ok(command, "-", stdin=data),
+                                 self.run_ok(command, self.log))
+        twice = self.run_ok("nodes", self.log, "-", stdin=data).splitlines()
+        self.assertEqual(twice[-1].split()[:7], ["Total", "6", "4", "2", "4", "2", "4"])
+        self.assertEqual(len(self.run_ok("list", "--json", "-", self.log, stdin=data).splitlines()), 6)
+
+    def test_filters(self):
+        cases = [
+            (["--node", "2:5020/1234.5"], 2),
+            (["--node", "2:5020/*.*"], 2),
+            # Without a point a pattern means point 0, as an address does.
+            (["--node", "2:5020/*"], 0),
+            (["--node", "2:5020/1234"], 0),
+            (["--node", "*:*/*.0"], 1),
+            (["--node", "2:5030/15", "--node", "2:5020/*.5"], 3),
+            (["--from", "2003-11-09", "--to", "2003-11-09"], 2),
+            (["--from", "2003-11-10"], 1),
+            (["--to", "2003-11-08"], 0),
+            (["--incoming"], 2),
+            (["--outgoing", "--failed"], 1),
+            (["--completed"], 2),
+            (["--incoming", "--failed"], 0),
+        ]
+        for options, count in cases:
+            with self.subTest(options=options):
+                lines = self.run_ok("list", "--json", *options, self.log).splitlines()
+                self.assertEqual(len(lines), count)
+                total = self.run_ok("nodes", *options, self.log).splitlines()[-1].split()
+                self.assertEqual(total[:2], ["Total", str(count)])
+                total = self.run_ok("days", *options, self.log).splitlines()[-1].split()
+                self.assertEqual(total[:2], ["Total", str(count)])
+
+
+class HandMade(KelvostatTest):
+    """Binary logs made byte by byte for the edges of every field."""
+
+    EDGES = [
+        (65535, 65535, 65535, 65535, 0, INT32_MIN, -1, INT32_MIN, 255, 255, 15),
+        (2, 5020, 1, 0, 0, 0, 0, 0, 0, 0, 0),
+        (2, 5020, 1, 0, 86400 * 2 + 5, -5, 10, 20, 1, 2, COMPLETED),
+        (1, 2, 3, 4, INT32_MAX, INT32_MAX, INT32_MAX, -2, 0, 1, OUTGOING | PROTECTED),
+    ]
+
+    def test_edges_of_every_field_and_a_cut_tail(self):
+        log = self.write("edges.bin", image(*self.EDGES) + b"\x01\x02\x03\x04\x05")
+        run = Run(["list", log])
+        self.assertEqual(run.code, 0)
+        self.assertEqual(run.err, TRAILING_WARNING.format(log, 5))
+        self.assertEqual(run.out.splitlines()[1:], [
+            "65535:65535/65535.65535  1970-01-01 00:00:00  -596523:14:08  4294967295    255"
+            "  2147483648    255  IOCP",
+            "2:5020/1.0               1970-01-01 00:00:00        0:00:00           0      0"
+            "           0      0  ----",
+            "2:5020/1.0               1970-01-03 00:00:05       -0:00:05          10      1"
+            "          20      2  --C-",
+            "1:2/3.4                  2038-01-19 03:14:07   596523:14:07  2147483647      0"
+            "  4294967294      1  -O-P",
+        ])
+        objects = [json.loads(l) for l in Run(["list", "--json", log]).out.splitlines()]
+        self.assertEqual([o["BytesReceived"] for o in objects], [4294967295, 0, 10, 2147483647])
+        self.assertEqual([o["Duration"] for o in objects], [INT32_MIN, 0, -5, INT32_MAX])
+
+        nodes = Run(["nodes", "--by-address", log])
+        self.assertEqual(nodes.err, TRAILING_WARNING.format(log, 5))
+        rows = [r.split() for r in nodes.out.splitlines()]
+        # Negative durations add no online time; wrapped counters add up past 2^32.
+        self.assertEqual(rows[1][0], "1:2/3.4")
+        self.assertEqual(rows[2][:2] + rows[2][-2:], ["2:5020/1.0", "2", "0:00:00", "-"])
+        self.assertEqual(rows[-1][7:11], [str(4294967295 + 10 + 2147483647), "256",
+                                          str(2147483648 + 20 + 4294967294), "258"])
+        self.assertEqual(" ".join(rows[-1][11:14]), "24855 days 03:14:07")
+
+        days = Run(["days", log]).out.splitlines()
+        self.assertEqual(days[1].split()[:4], ["1970-01-01", "Thu", "2", "4294967295"])
+        self.assertEqual(days[2].split()[:3], ["1970-01-02", "Fri", "0"])
+        self.assertEqual(days[4], "1970-01-04 .. 2038-01-18  no sessions for 24852 days")
+        self.assertEqual(days[5].split()[:3], ["2038-01-19", "Tue", "1"])
+
+    def test_empty_and_cut_files_are_empty_lists(self):
+        empty = self.write("empty.bin", b"")
+        short = self.write("short.bin", b"\x00" * 27)
+        for log, warning in ((empty, ""), (short, TRAILING_WARNING.format(short, 27))):
+            with self.subTest(log=os.path.basename(log)):
+                run = Run(["list", log])
+                self.assertEqual((run.code, run.err), (0, warning))
+                self.assertEqual(run.out.splitlines(), [
+                    "Address                  Start                     Duration    Received"
+                    "  Files        Sent  Files  Flags"])
+                self.assertEqual(Run(["list", "--json", log]).out, "")
+                self.assertEqual(Run(["list", "--csv", log]).out.count("\n"), 1)
+                self.assertEqual(Run(["nodes", log]).out.splitlines()[-1].split()[:2],
+                                 ["Total", "0"])
+                self.assertEqual(Run(["days", log]).out.splitlines()[-1].split()[:2],
+                                 ["Total", "0"])
+
+    def test_a_long_log_read_from_a_file_and_a_pipe(self):
+        # More records than one read takes, so that records are cut between
+        # reads of the pipe.
+        rng = random.Random(7)
+        records = []
+        start = 1068336000
+        for _ in range(120_001):
+            start += rng.randrange(0, 200)
+            records.append((2, rng.choice((5020, 5030)), rng.randrange(1, 40), rng.choice((0, 0, 1)),
+                            start, rng.randrange(-5, 3000), rng.randrange(-2**31, 2**31),
+                            rng.randrange(0, 10**6), rng.randrange(256), rng.randrange(256),
+                            rng.randrange(16)))
+        data = image(*records) + b"\xff" * 11
+        log = self.write("long.bin", data)
+        for command in (["nodes"], ["days"], ["list", "--json"]):
+            with self.subTest(command=command):
+                from_file = Run(command + [log])
+                from_pipe = Run(command + ["-"], stdin=data)
+                self.assertEqual(from_file.code, 0)
+                self.assertSameLines(from_pipe.out, from_file.out)
+                self.assertEqual(from_pipe.err, TRAILING_WARNING.format("standard input", 11))
+        self.assertSameLines(Run(["list", "--json", log]).out,
+                             "".join(json.dumps(unsigned_bytes(r), separators=(",", ":")) + "\n"
+                                     for r in decode(data)))
+        total = Run(["nodes", log]).out.splitlines()[-1].split()
+        self.assertEqual(total[1], str(len(records)))
+        self.assertEqual(total[7], str(sum(r[6] % 2**32 for r in records)))
+        self.assertEqual(total[9], str(sum(r[7] for r in records)))
+
+
+class CommandLine(KelvostatTest):
+    def test_exit_codes_and_where_the_messages_go(self):
+        log = self.write("one.bin", image((2, 5020, 1, 0, 1068336000, 1, 1, 1, 1, 1, 1)))
+        missing = self.path("missing.bin")
+        cases = [
+            (["--help"], 0, "Usage: kelvostat [OPTIONS] COMMAND", ""),
+            (["list", "--help"], 0, "Usage: kelvostat list [OPTIONS] FILE...", ""),
+            ([], 2, "", "kelvostat: no command given"),
+            (["show", log], 2, "", "kelvostat: unknown command 'show'"),
+            (["nodes"], 2, "", "kelvostat: FILE is required"),
+            (["days", "--node", "2:5020/1@fidonet", log], 2, "", "is no address pattern"),
+            (["list", "--from", "2003-11-31", log], 2, "", "is no valid date"),
+            (["list", "--frm", "2003-11-30", log], 2, "", "--frm"),
+            (["nodes", log, missing], 1, "", f"kelvostat: {missing}: "),
+            (["days", self.dir], 1, "", f"kelvostat: {self.dir}: "),
+        ]
+        for args, code, out, err in cases:
+            with self.subTest(args=args):
+                run = Run(args)
+                self.assertEqual(run.code, code, run.err)
+                self.assertTrue(out in run.out and (out or not run.out), run.out)
+                self.assertTrue(err in run.err and (err or not run.err), run.err)
+                self.assertTrue(run.err == "" or run.err.startswith("kelvostat: "), run.err)
+        self.assertIn("/UseUTC", Run(["days", "--help"]).out)
+        if not WINDOWS:
+            self.assertEqual(Run(["list", missing]).err,
+                             f"kelvostat: {missing}: No such file or directory\n")
+
+    def test_an_output_that_cannot_be_written_is_an_error(self):
+        if WINDOWS or not os.path.exists("/dev/full"):
+            self.skipTest("no full device to write to")
+        log = self.write("one.bin", image((2, 5020, 1, 0, 1068336000, 1, 1, 1, 1, 1, 1)))
+        for command in ("list", "nodes", "days"):
+            with self.subTest(command=command), open("/dev/full", "wb") as full:
+                p = subprocess.run([KELVOSTAT, command, log], stdout=full, stderr=subprocess.PIPE,
+                                   timeout=60)
+                self.assertEqual(p.returncode, 1)
+                self.assertEqual(p.stderr, b"kelvostat: cannot write the output: Disk full\n")
+
+
+def main():
+    global KELVOSTAT, KELVO2BIN, RUNNER, WINDOWS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--kelvostat", required=True)
+    parser.add_argument("--kelvo2bin", required=True)
+    parser.add_argument("--runner", default="", help="command that runs the executables")
+    args, rest = parser.parse_known_args()
+    KELVOSTAT = os.path.abspath(args.kelvostat)
+    KELVO2BIN = os.path.abspath(args.kelvo2bin)
+    RUNNER = shlex.split(args.runner)
+    WINDOWS = KELVOSTAT.lower().endswith(".exe")
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,150 @@
+#include "kelvostat/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+
+namespace fs = std::filesystem;
+
+namespace kelvostat {
+namespace {
+
+using converter::THistRec;
+
+THistRec Numbered(std::uint32_t i) {
+  THistRec rec{};
+  rec.Zone = static_cast<std::uint16_t>(i >> 16);
+  rec.Node = static_cast<std::uint16_t>(i);
+  rec.StartTime = static_cast<std::int32_t>(i);
+  rec.Duration = -static_cast<std::int32_t>(i);
+  rec.FilesSent = static_cast<std::uint8_t>(i);
+  return rec;
+}
+
+std::string Image(std::uint32_t count, std::size_t trailing) {
+  std::string bytes(count * converter::kHistRecSize + trailing, '\x7f');
+  for (std::uint32_t i = 0; i < count; ++i) {
+    converter::EncodeHistRec(
+        Numbered(i), reinterpret_cast<unsigned char*>(bytes.data()) + i * converter::kHistRecSize);
+  }
+  return bytes;
+}
+
+// A source that hands its bytes out in pieces of the sizes given, in turn,
+// as a pipe does.
+class PieceSource : public ByteSource {
+ public:
+  PieceSource(std::string bytes, std::vector<std::size_t> pieces)
+      : bytes_(std::move(bytes)), pieces_(std::move(pieces)) {}
+  std::size_t Read(void* buffer, std::size_t length) override {
+    const std::size_t want = pieces_[next_++ % pieces_.size()];
+    const std::size_t n = std::min({want, length, bytes_.size() - offset_});
+    std::memcpy(buffer, bytes_.data() + offset_, n);
+    offset_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::vector<std::size_t> pieces_;
+  std::size_t next_ = 0;
+  std::size_t offset_ = 0;
+};
+
+struct Collected {
+  std::vector<THistRec> records;
+  std::size_t largestChunk = 0;
+  RecordChunkHandler Handler() {
+    return [this](std::span<const THistRec> chunk) {
+      records.insert(records.end(), chunk.begin(), chunk.end());
+      largestChunk = std::max(largestChunk, chunk.size());
+    };
+  }
+};
+
+void ExpectNumbered(const std::vector<THistRec>& records, std::uint32_t count) {
+  ASSERT_EQ(records.size(), count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const THistRec want = Numbered(i);
+    ASSERT_EQ(std::memcmp(&records[i], &want, sizeof want), 0) << "record " << i;
+  }
+}
+
+TEST(ReadRecords, RecordsCutAcrossReadsComeOutWhole) {
+  const std::uint32_t count = static_cast<std::uint32_t>(kChunkRecords * 2 + 5);
+  struct Case {
+    std::vector<std::size_t> pieces;
+    std::size_t trailing;
+  };
+  const Case cases[] = {
+      {{1}, 0}, {{27, 29}, 13}, {{5, 28, 1000003}, 27}, {{1 << 20}, 1}, {{std::size_t{1} << 24}, 0},
+  };
+  for (const Case& c : cases) {
+    // Byte-sized pieces for all of it would take long: a few records do.
+    const std::uint32_t n = c.pieces[0] == 1 ? 300 : count;
+    PieceSource source(Image(n, c.trailing), c.pieces);
+    Collected got;
+    const ReadResult result = ReadRecords(source, got.Handler());
+    EXPECT_EQ(result.Records, n);
+    EXPECT_EQ(result.TrailingBytes, c.trailing);
+    ExpectNumbered(got.records, n);
+    EXPECT_LE(got.largestChunk, kChunkRecords);
+  }
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device random;
+    path_ = fs::temp_directory_path() / ("kelvostat-test-" + std::to_string(random()));
+    fs::create_directories(path_);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    const std::string path = (path_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  std::string Path(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+TEST(ReadBinaryLog, ReadsFilesWholeAndReportsTheirTail) {
+  TempDir dir;
+  struct Case {
+    std::uint32_t count;
+    std::size_t trailing;
+  };
+  for (const Case c : {Case{0, 0}, Case{0, 27}, Case{1, 0}, Case{3, 1},
+                       Case{static_cast<std::uint32_t>(kChunkRecords + 1), 5}}) {
+    const std::string path = dir.Write("log.bin", Image(c.count, c.trailing));
+    Collected got;
+    const ReadResult result = ReadBinaryLog(path, got.Handler());
+    EXPECT_EQ(result.Records, c.count);
+    EXPECT_EQ(result.TrailingBytes, c.trailing);
+    ExpectNumbered(got.records, c.count);
+    EXPECT_LE(got.largestChunk, kChunkRecords);
+  }
+}
+
+TEST(ReadBinaryLog, RaisesTheSystemErrorOfAFileThatCannotBeRead) {
+  TempDir dir;
+  Collected got;
+  EXPECT_THROW(ReadBinaryLog(dir.Path("missing.bin"), got.Handler()), platform::EOSError);
+  fs::create_directory(dir.Path("sub"));
+  EXPECT_THROW(ReadBinaryLog(dir.Path("sub"), got.Handler()), platform::EOSError);
+  EXPECT_TRUE(got.records.empty());
+}
+
+}  // namespace
+}  // namespace kelvostat

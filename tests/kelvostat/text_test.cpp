@@ -1,0 +1,118 @@
+#include "kelvostat/text.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace kelvostat {
+namespace {
+
+TEST(Text, Durations) {
+  struct Case {
+    std::int64_t seconds;
+    const char* duration;
+    const char* online;
+  };
+  const Case cases[] = {
+      {0, "0:00:00", "0:00:00"},
+      {59, "0:00:59", "0:00:59"},
+      {3661, "1:01:01", "1:01:01"},
+      {86399, "23:59:59", "23:59:59"},
+      {86400, "24:00:00", "1 day 00:00:00"},
+      {2 * 86400 + 3723, "49:02:03", "2 days 01:02:03"},
+      {-5, "-0:00:05", "-0:00:05"},
+      {std::numeric_limits<std::int32_t>::max(), "596523:14:07", "24855 days 03:14:07"},
+      {std::numeric_limits<std::int32_t>::min(), "-596523:14:08", "-24855 days 03:14:08"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DurationText(c.seconds).View(), c.duration) << c.seconds;
+    EXPECT_EQ(OnlineText(c.seconds).View(), c.online) << c.seconds;
+  }
+}
+
+TEST(Text, Throughput) {
+  struct Case {
+    std::uint64_t bytes;
+    std::int64_t seconds;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 0, "-"},
+      {100, 0, "-"},
+      {0, 10, "0 B/s"},
+      {1023, 1, "1023 B/s"},
+      {10235, 10, "1.0 KiB/s"},  // 1023.5 B/s is no longer "1024 B/s"
+      {1536, 1, "1.5 KiB/s"},
+      {1048524, 1, "1023.9 KiB/s"},
+      {1048525, 1, "1.0 MiB/s"},  // 1023.95 KiB/s
+      {3ull << 30, 2, "1.5 GiB/s"},
+      {std::numeric_limits<std::uint64_t>::max(), 1, "16777216.0 TiB/s"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ThroughputText(c.bytes, c.seconds).View(), c.text) << c.bytes << "/" << c.seconds;
+  }
+}
+
+TEST(Text, RecordFields) {
+  converter::THistRec rec{};
+  rec.Zone = 65535;
+  rec.Net = 5020;
+  rec.Node = 0;
+  rec.Point = 65535;
+  rec.BytesReceived = -1;
+  rec.BytesSent = std::numeric_limits<std::int32_t>::min();
+  EXPECT_EQ(AddressText(rec).View(), "65535:5020/0.65535");
+  EXPECT_EQ(ReceivedBytes(rec), 4294967295u);
+  EXPECT_EQ(SentBytes(rec), 2147483648u);
+  EXPECT_EQ(DateTimeText(1068391322).View(), "2003-11-09 15:22:02");
+  EXPECT_EQ(DateTimeText(0).View(), "1970-01-01 00:00:00");
+  EXPECT_EQ(DateText(-1).View(), "1969-12-31");
+  EXPECT_EQ(FlagsText(0).View(), "----");
+  EXPECT_EQ(FlagsText(converter::hfIncoming | converter::hfCompleted).View(), "I-C-");
+  EXPECT_EQ(FlagsText(0xFFFF).View(), "IOCP");
+}
+
+class StringSink : public TextSink {
+ public:
+  void Write(std::string_view bytes) override {
+    text += bytes;
+    ++writes;
+  }
+  std::string text;
+  int writes = 0;
+};
+
+TEST(Text, OutputIsHandedOnInLargePiecesAndWhole) {
+  StringSink sink;
+  std::string expected;
+  {
+    TextOut out(sink);
+    for (int i = 0; i < 100000; ++i) {
+      std::string line;
+      AppendPadded(line, std::to_string(i), 12, i % 2 ? Align::kLeft : Align::kRight);
+      if (i % 3 == 0) {
+        out.Write(line);
+      } else {
+        out.Commit(PutText(out.Room(line.size()), line));
+      }
+      out.EndLine();
+    }
+    out.Flush();
+    out.Flush();
+    // A text longer than the buffer still goes out whole.
+    out.Write(std::string(3 << 20, 'x'));
+    out.Flush();
+  }
+  for (int i = 0; i < 100000; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string pad(12 - n.size(), ' ');
+    expected += (i % 2 ? n + pad : pad + n) + "\n";
+  }
+  expected += std::string(3 << 20, 'x');
+  EXPECT_EQ(sink.text, expected);
+  EXPECT_LE(sink.writes, 4);
+}
+
+}  // namespace
+}  // namespace kelvostat
