@@ -43,6 +43,14 @@ struct GuardSlot {
 };
 
 constexpr int kGuardSlots = 64;
+
+// Mapping the pages that are in the page cache at once, rather than page by
+// page as they are first touched, makes a large log read at memory speed.
+#ifdef MAP_POPULATE
+constexpr int kPopulate = MAP_POPULATE;
+#else
+constexpr int kPopulate = 0;
+#endif
 GuardSlot guardSlots[kGuardSlots];
 struct sigaction previousBusAction;
 std::once_flag busHandlerOnce;
@@ -142,7 +150,7 @@ bool InputFile::Map() {
   }
   const std::size_t length = static_cast<std::size_t>(size_);
   if (GuardSlot* guard = TakeGuardSlot()) {
-    void* memory = mmap(nullptr, length, PROT_READ, MAP_SHARED, handles_->fd, 0);
+    void* memory = mmap(nullptr, length, PROT_READ, MAP_SHARED | kPopulate, handles_->fd, 0);
     if (memory != MAP_FAILED) {
       madvise(memory, length, MADV_SEQUENTIAL);
       guard->fd.store(handles_->fd);
