@@ -59,6 +59,13 @@ void Convert(const std::string& pattern, const std::string& output) {
   } forget{state};
   std::int32_t previousCount = 0;
 
+  // The output is deleted before the logs are read: were it one of them,
+  // that log would be lost before the run failed on it. Refuse first.
+  for (platform::DirSearch logs(pattern); logs.Found(); logs.Next()) {
+    if (platform::IsSameFile(LogPath(directory, logs.Name()), output)) {
+      throw platform::Exception("The output file is one of the logs: " + logs.Name());
+    }
+  }
   // A failed delete (no such file, or one that cannot go) is no error.
   platform::DeleteFileByName(output);
 

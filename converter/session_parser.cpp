@@ -109,6 +109,9 @@ void ParseLog(mstring::TMappedMemoryStream& reader) {
     classes.push_back(ClassifyLine(current));
 
     if (!EvaluateSession({lines, classes}, state.UseUtc, rec)) continue;
+    // A log cut by another process under this session leaves zeros where
+    // its lines were: such a record is no session of the log.
+    if (!reader.Whole()) continue;
 
     ++counter;
     if (state.ShowCount) {

@@ -224,6 +224,8 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
       "up per remote node or per day.",
       std::string(kProgram));
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string(kProgram) + " " + KELVO_VERSION,
+                       "Print the version and exit");
   // POSIX options on every system: CLI11 would otherwise read /name as an
   // option on Windows, and a path such as /logs/year.bin with it. Set before
   // the commands are added, which take the setting over.
@@ -257,6 +259,9 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   }
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForVersion& e) {
+    out.Write(std::string(e.what()) + "\n");
+    return kExitOk;
   } catch (const CLI::CallForHelp& e) {
     std::ostringstream helpOut;
     std::ostringstream helpErr;

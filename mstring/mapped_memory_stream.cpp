@@ -44,8 +44,7 @@ std::string_view TMappedMemoryStream::ReadLine() {
   // past its new end is not the file's.
   file_.CheckView();
   if (const auto valid = static_cast<std::size_t>(file_.ViewSize()); valid < limit_) {
-    limit_ = valid;
-    breaks_.Shorten(limit_);
+    ShortenTo(valid);
     start = std::min(start, limit_);
     end = std::min(end, limit_);
   }
@@ -59,6 +58,22 @@ std::string_view TMappedMemoryStream::ReadLine() {
   position_ = next;
   eof_ = next == limit_;
   return std::string_view(view_ + start, end - start);
+}
+
+bool TMappedMemoryStream::Whole() {
+  if (view_ != nullptr) {
+    file_.CheckView();
+    ShortenTo(static_cast<std::size_t>(file_.ViewSize()));
+  }
+  return !cut_;
+}
+
+void TMappedMemoryStream::ShortenTo(std::size_t valid) noexcept {
+  if (valid >= limit_) return;
+  limit_ = valid;
+  breaks_.Shorten(limit_);
+  if (position_ > limit_) position_ = limit_;
+  cut_ = true;
 }
 
 void TMappedMemoryStream::ReadLine(std::string& line) {

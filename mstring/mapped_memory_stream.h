@@ -50,14 +50,22 @@ class TMappedMemoryStream {
   // The same line as a copy; the line is empty when an error is raised.
   void ReadLine(std::string& line);
 
+  // False once another process has cut the file under the view: the lines
+  // handed out since the cut's place was reached may show zeros where the
+  // log's bytes were, and the line that ends at the cut is no line of the
+  // log. Cheap enough to ask after every session.
+  bool Whole();
+
  private:
   void AttachView() noexcept;
   std::string_view ReadWithoutView();
+  void ShortenTo(std::size_t valid) noexcept;
 
   platform::InputFile file_;
   const char* view_ = nullptr;
   std::size_t limit_ = 0;  // bytes in the view
   std::size_t position_ = 0;
+  bool cut_ = false;
   TLineBreakScanner breaks_;
   // Offsets of the next CR and LF at or after the position (limit_ for none);
   // an offset behind the position is searched anew. Kept apart so that a file

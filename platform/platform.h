@@ -132,6 +132,9 @@ class OutputFile {
 // deleted, never a device, pipe or directory. True when it was deleted.
 bool DeleteFileByName(const std::string& name);
 
+// True when both names lead to the same existing file, by whatever path.
+bool IsSameFile(const std::string& a, const std::string& b);
+
 // ---- Directory search ------------------------------------------------------
 
 // The plain files whose names match the last component of a pattern, with

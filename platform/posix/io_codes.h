@@ -22,6 +22,9 @@ inline int InOutCode(int err, bool creating) {
     case EPERM:
     case EROFS:
     case ETXTBSY:
+    // A directory where a file is asked for: Windows calls that access
+    // denied too.
+    case EISDIR:
       return 5;
     case ENOSPC:
     case EDQUOT:

@@ -233,22 +233,19 @@ class EndToEnd(unittest.TestCase):
         run = self.run_in("a.log", "out.bin", env={"TZ": "MSK-3"})
         self.assertEqual(records(self.path("out.bin")), [REC_IN])
 
-    def test_log_that_cannot_be_opened_stops_the_run(self):
-        # The output matches the pattern and comes first: it is found, then
-        # deleted, then cannot be opened.
+    def test_output_named_as_one_of_the_logs_is_refused(self):
+        # Deleting the output would delete that log before the run failed on
+        # it: the run refuses before it touches anything.
         write_log(self.path("a.log"), SESSION_IN)
         write_log(self.path("b.log"), SESSION_IN)
-        run = self.run_in("*.log", "a.log")
-        self.assertEqual(run.code, 1)
-        head = RULE_BEFORE + b"a.log" + b"System Error.  Code: 2.\r\n"
-        if WINDOWS:
-            # The system's text, in the system's language.
-            body = run.body()
-            self.assertTrue(body.startswith(head) and body.endswith(CRLF), body)
-            self.assertRegex(body[len(head):-2], rb"^[^\r\n]*[^.\r\n ]$")
-        else:
-            self.assertEqual(run.body(), head + b"No such file or directory\r\n")
-        self.assertFalse(os.path.exists(self.path("a.log")))
+        for output in ("a.log", "b.log"):
+            with self.subTest(output=output):
+                run = self.run_in("*.log", output)
+                self.assertEqual(run.code, 1)
+                self.assertEqual(run.body(), RULE_BEFORE +
+                                 b"The output file is one of the logs: " + output.encode() + CRLF)
+                with open(self.path(output), "rb") as f:
+                    self.assertEqual(f.read(), "".join(l + "\r\n" for l in SESSION_IN).encode())
 
     def test_output_in_a_missing_directory(self):
         write_log(self.path("a.log"), SESSION_IN)

@@ -249,6 +249,8 @@ TEST(MappedMemoryStream, FileTruncatedWhileRead) {
   if (lines.size() > kept) {
     EXPECT_EQ(lines.back(), "");
   }
+  // The reader knows the file was cut under it.
+  EXPECT_EQ(reader.Whole(), cut == bytes.size());
 }
 
 // Readers opened and drained while another thread keeps emptying and

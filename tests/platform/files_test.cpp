@@ -112,7 +112,7 @@ TEST(OutputFile, FailuresCarryTheCodesOfTheMessageTable) {
   EXPECT_EQ(InOutCodeOf(create, ""), 3);
   WriteFile(dir / "file", "x");
   EXPECT_EQ(InOutCodeOf(create, dir / "file/out.bin"), 3);
-  EXPECT_EQ(InOutCodeOf(create, dir.path().string()), EISDIR);
+  EXPECT_EQ(InOutCodeOf(create, dir.path().string()), 5);  // a directory: access denied
 
   EXPECT_EQ(platform::EInOutError(3).Message(), "Invalid filename");
   EXPECT_EQ(platform::EInOutError(101).Message(), "Disk full");

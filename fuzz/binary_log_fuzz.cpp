@@ -1,0 +1,99 @@
+// The statistics tool's binary log reader over arbitrary bytes, both as a
+// stream that arrives in short reads of varying length and as a file.
+//
+// Input: one byte that sets the pattern of read lengths, then the log.
+// Properties: the reader hands on every whole record once, in file order,
+// decoded as DecodeHistRec decodes it (and so encoding it gives its bytes
+// back); it counts them; and the bytes after the last whole record are the
+// rest of the input. A file gives what the stream gives.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "converter/hist_rec.h"
+#include "fuzz/fuzz_check.h"
+#include "kelvostat/reader.h"
+
+namespace {
+
+using converter::kHistRecSize;
+
+class ShortReads : public kelvostat::ByteSource {
+ public:
+  ShortReads(const unsigned char* data, std::size_t size, unsigned pattern)
+      : data_(data), size_(size), pattern_(pattern) {}
+
+  std::size_t Read(void* buffer, std::size_t length) override {
+    FUZZ_CHECK(length > 0);
+    // Lengths of 1 to 64 bytes in a sequence the pattern sets, or all
+    // that is asked for when the pattern is 0.
+    std::size_t n = size_ - at_;
+    if (pattern_ != 0) {
+      n = std::min<std::size_t>(n, 1 + ((pattern_ * (reads_ + 1)) % 64));
+    }
+    n = std::min(n, length);
+    std::memcpy(buffer, data_ + at_, n);
+    at_ += n;
+    ++reads_;
+    return n;
+  }
+
+ private:
+  const unsigned char* data_;
+  std::size_t size_;
+  unsigned pattern_;
+  std::size_t at_ = 0;
+  std::size_t reads_ = 0;
+};
+
+struct Collected {
+  std::vector<converter::THistRec> records;
+  kelvostat::ReadResult result;
+};
+
+void CheckAgainst(const Collected& got, const unsigned char* log, std::size_t size) {
+  const std::size_t whole = size / kHistRecSize;
+  FUZZ_CHECK(got.result.Records == whole);
+  FUZZ_CHECK(got.result.TrailingBytes == size % kHistRecSize);
+  FUZZ_CHECK(got.records.size() == whole);
+  for (std::size_t i = 0; i < whole; ++i) {
+    const converter::THistRec want = converter::DecodeHistRec(log + i * kHistRecSize);
+    FUZZ_CHECK(std::memcmp(&got.records[i], &want, sizeof want) == 0);
+    unsigned char image[kHistRecSize];
+    converter::EncodeHistRec(got.records[i], image);
+    FUZZ_CHECK(std::memcmp(image, log + i * kHistRecSize, kHistRecSize) == 0);
+  }
+}
+
+kelvostat::RecordChunkHandler Collect(Collected& into) {
+  return [&into](std::span<const converter::THistRec> chunk) {
+    FUZZ_CHECK(!chunk.empty() && chunk.size() <= kelvostat::kChunkRecords);
+    into.records.insert(into.records.end(), chunk.begin(), chunk.end());
+  };
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const unsigned pattern = data[0];
+  const unsigned char* log = data + 1;
+  const std::size_t logSize = size - 1;
+
+  Collected streamed;
+  ShortReads source(log, logSize, pattern);
+  streamed.result = kelvostat::ReadRecords(source, Collect(streamed));
+  CheckAgainst(streamed, log, logSize);
+
+  const fuzz::ScratchDir scratch;
+  const std::string path = scratch.Path("fuzz.bin");
+  fuzz::WriteFileBytes(path, log, logSize);
+  Collected read;
+  read.result = kelvostat::ReadBinaryLog(path, Collect(read));
+  CheckAgainst(read, log, logSize);
+  return 0;
+}

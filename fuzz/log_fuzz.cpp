@@ -1,0 +1,116 @@
+// A whole log of arbitrary bytes, through the same steps as a run: the file
+// read by the line reader, every session parsed into the run's record store,
+// and the store written as a binary log.
+//
+// Properties: the lines the reader yields are the file's bytes cut at CR LF,
+// CR or LF, in order, with nothing lost or added; the reader stops at the
+// file's end; every record the parser keeps has a start time of 0 or later
+// and no flag beyond the four known ones; there are no more records than
+// lines; the binary log holds exactly the store's records, in binary log
+// order.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "converter/hist_coll.h"
+#include "converter/hist_rec.h"
+#include "converter/run_state.h"
+#include "converter/session_parser.h"
+#include "fuzz/fuzz_check.h"
+#include "mstring/mapped_memory_stream.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::size_t TerminatorAt(const unsigned char* data, std::size_t size, std::size_t at) {
+  if (at >= size) return 0;
+  if (data[at] == '\r') return at + 1 < size && data[at + 1] == '\n' ? 2 : 1;
+  return data[at] == '\n' ? 1 : 0;
+}
+
+// Reads the whole file line by line and checks each line against the bytes.
+std::size_t CheckLines(const std::string& path, const unsigned char* data, std::size_t size) {
+  mstring::TMappedMemoryStream reader(path);
+  FUZZ_CHECK(reader.Size() == static_cast<std::int64_t>(size));
+  FUZZ_CHECK(!reader.Eof());
+  std::size_t at = 0;
+  std::size_t lines = 0;
+  while (!reader.Eof()) {
+    FUZZ_CHECK(reader.Position() == static_cast<std::int64_t>(at));
+    const std::string_view line = reader.ReadLine();
+    ++lines;
+    FUZZ_CHECK(line.size() <= size - at);
+    FUZZ_CHECK(line.find_first_of("\r\n") == std::string_view::npos);
+    FUZZ_CHECK(line.empty() || std::memcmp(line.data(), data + at, line.size()) == 0);
+    at += line.size();
+    const std::size_t terminator = TerminatorAt(data, size, at);
+    FUZZ_CHECK(terminator != 0 || at == size);
+    at += terminator;
+    FUZZ_CHECK(reader.Eof() == (at == size));
+  }
+  FUZZ_CHECK(at == size);
+  // Past the end there are only empty lines.
+  FUZZ_CHECK(reader.ReadLine().empty());
+  FUZZ_CHECK(reader.Eof());
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::ScratchDir scratch;
+  const std::string logPath = scratch.Path("fuzz.log");
+  const std::string outPath = scratch.Path("fuzz.bin");
+  fuzz::WriteFileBytes(logPath, data, size);
+
+  const std::size_t lines = CheckLines(logPath, data, size);
+
+  converter::THistColl store;
+  converter::TRunState& state = converter::RunState();
+  state.RecordStore = &store;
+  state.CurrentFileName = "fuzz.log";
+  state.ShowCount = false;
+  state.UseUtc = false;
+  {
+    mstring::TMappedMemoryStream reader(logPath);
+    converter::ParseSessions(reader);
+  }
+  state.RecordStore = nullptr;
+
+  const std::int32_t count = store.Count();
+  FUZZ_CHECK(static_cast<std::size_t>(count) <= lines);
+  for (std::int32_t i = 0; i < count; ++i) {
+    const converter::THistRec& rec = store.RecordAt(i);
+    FUZZ_CHECK(rec.StartTime >= 0);
+    FUZZ_CHECK(rec.Flags < 16);
+  }
+
+  converter::WriteBinaryLog(store, outPath);
+  std::vector<unsigned char> image;
+  {
+    platform::InputFile written(outPath);
+    FUZZ_CHECK(written.Size() == static_cast<std::int64_t>(count) *
+                                     static_cast<std::int64_t>(converter::kHistRecSize));
+    if (written.IsMapped()) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(written.View());
+      image.assign(bytes, bytes + written.ViewSize());
+    }
+  }
+  FUZZ_CHECK(image.size() == static_cast<std::size_t>(count) * converter::kHistRecSize);
+  for (std::int32_t i = 0; i < count; ++i) {
+    const auto at = static_cast<std::size_t>(i) * converter::kHistRecSize;
+    const converter::THistRec rec = converter::DecodeHistRec(image.data() + at);
+    // The store was sorted in place by the write: the file is its image.
+    const converter::THistRec& kept = store.RecordAt(i);
+    FUZZ_CHECK(std::memcmp(&rec, &kept, sizeof rec) == 0);
+    if (i > 0) {
+      const converter::THistRec before =
+          converter::DecodeHistRec(image.data() + at - converter::kHistRecSize);
+      FUZZ_CHECK(converter::CompareHistRecs(before, rec) <= 0);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,522 @@
+#!/usr/bin/env python3
+"""The fault table: the built converter run on real files and directories
+that a mailer, a crash, a full disk or a copy tool leave behind. Each case
+checks the exact text and exit code a user sees and what is on disk
+afterwards: a run that says it completed has written every record it read,
+and a run that stopped says so.
+
+Permission cases run as an ordinary user (root passes every permission
+check); device cases make private device nodes in the test's own directory
+and need root for mknod."""
+import argparse
+import fcntl
+import os
+import re
+import resource
+import select
+import shutil
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+EXE = None
+RECORD = struct.Struct("<4H2i2i2BH")
+INCOMING, COMPLETED, PROTECTED = 1, 4, 8
+
+CRLF = b"\r\n"
+BANNER_END = b"\xbe\xb0\xb0\r\n  " + b"\xb0" * 74 + CRLF
+RULE_BEFORE = b"\xc4" * 66 + CRLF
+RULE_AFTER = b"\xcd" * 66 + CRLF
+WASTED = re.compile(rb"Wasted time: \d+\.\d{3}\r\n\Z")
+
+NO_SUCH_FILE = b"System Error.  Code: 2.\r\nNo such file or directory\r\n"
+
+T10 = 1068372000  # 09 Nov 2003 10:00:00
+T_NOV10 = 1068422400  # 10 Nov 2003 00:00:00
+
+
+def line(time, event, day="09 Nov 2003"):
+    return f"  {day} {time} {event}".encode("latin-1")
+
+
+SESSION = [
+    line("09:59:58", "Answering call"),
+    line("09:59:59", "From 10.0.0.1 (binkp)"),
+    line("10:00:00", "Handshake time - 1 sec"),
+    line("10:00:00", "   Address : 2:5020/1234.5@fidonet"),
+    line("10:00:00", "Password-protected session"),
+    line("10:00:01", "Receiving 'ABCD.SU0' (5,000b)"),
+    line("10:00:02", "Received ABCD.SU0, 5000 cps"),
+    line("10:00:03", "Sending 'C:\\OUT\\X.PKT' (700b)"),
+    line("10:00:04", "Sent X.PKT"),
+    line("10:00:05", "Binkp transfer protocol complete"),
+    line("10:00:06", "Session completed successfully"),
+]
+REC = (2, 5020, 1234, 5, T10, 5, 5000, 700, 1, 1, INCOMING | COMPLETED | PROTECTED)
+
+
+def text(lines, end=CRLF):
+    return b"".join(l + end for l in lines)
+
+
+def session_at(n, noise=0):
+    """A short session of its own start time and node, n from 0, with
+    `noise` lines that change nothing in its record."""
+    stamp = f"{n // 3600 % 24:02d}:{n // 60 % 60:02d}:{n % 60:02d}"
+    day = f"{10 + n // 86400:02d} Nov 2003"
+    return text([line(stamp, "From 10.0.0.2 (binkp)", day),
+                 line(stamp, f"   Address : 2:5020/{n % 65536}", day)] +
+                [line(stamp, f"Info {k}", day) for k in range(noise)] +
+                [line(stamp, "Session completed successfully", day)])
+
+
+# A log changed while the run reads it: the run shows its count on a pipe of
+# PIPE bytes, SHOWN bytes a session, and the test reads READ bytes at a time
+# until it has seen PAUSE_AFTER counts, then makes the change. By then the
+# converter is at most PIPE / SHOWN sessions further, which is less than half
+# of PAUSED_SESSIONS, and most likely still at work: the noise lines make the
+# sessions, not the console, its main work, so that the change comes while a
+# session is read or weighed.
+PIPE, READ, SHOWN, PAUSE_AFTER = 16384, 4096, len(b"\ra.log -      1"), 100
+PAUSED_SESSIONS, PAUSED_NOISE = 4000, 100
+assert PAUSE_AFTER + (READ + PIPE) // SHOWN < PAUSED_SESSIONS // 2
+
+
+def record_at(n):
+    """The record of session_at(n), as the binary log holds it."""
+    return RECORD.pack(2, 5020, n % 65536, 0, T_NOV10 + n, 0, 0, 0, 0, 0, INCOMING | COMPLETED)
+
+
+def records(data):
+    assert len(data) % RECORD.size == 0, len(data)
+    return [RECORD.unpack_from(data, i) for i in range(0, len(data), RECORD.size)]
+
+
+def ok_line(name, count):
+    return name + b"\r" + name + b" - Ok. (" + str(count).encode() + b")   \r\n"
+
+
+def unprivileged():
+    """The prefix that runs a program as an ordinary user, or [] when the
+    tests already run as one."""
+    if os.geteuid() != 0:
+        return []
+    if shutil.which("setpriv"):
+        return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+    if shutil.which("runuser"):
+        return ["runuser", "-u", "nobody", "--"]
+    raise RuntimeError("neither setpriv nor runuser: no way to run as an ordinary user")
+
+
+class Run:
+    def __init__(self, code, out):
+        self.code, self.out = code, out
+
+    def body(self):
+        """What the run printed after its banner."""
+        assert BANNER_END in self.out, self.out[:400]
+        return self.out.split(BANNER_END, 1)[1]
+
+
+class Faults(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="kelvo-faults-")
+        os.chmod(self.dir, 0o777)
+
+    def tearDown(self):
+        for root, dirs, _ in os.walk(self.dir):
+            for d in dirs:
+                os.chmod(os.path.join(root, d), 0o755)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def path(self, *names):
+        return os.path.join(self.dir, *names)
+
+    def write(self, name, data, mode=None):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        if mode is not None:
+            os.chmod(self.path(name), mode)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def mknod(self, name, minor):
+        """A private character device of the memory driver: 3 null, 5 zero,
+        7 full."""
+        if os.geteuid() != 0:
+            self.skipTest("making a device node needs root")
+        os.mknod(self.path(name), 0o666 | stat.S_IFCHR, os.makedev(1, minor))
+
+    def run_in(self, *args, as_user=False, stdout=subprocess.PIPE, preexec_fn=None):
+        prefix = unprivileged() if as_user else []
+        env = dict(os.environ, LC_ALL="C", TZ="UTC0")
+        p = subprocess.run(prefix + [EXE, *args], cwd=self.dir, stdout=stdout,
+                           stderr=subprocess.PIPE, env=env, timeout=300, preexec_fn=preexec_fn)
+        self.assertEqual(p.stderr, b"")
+        return Run(p.returncode, p.stdout)
+
+    def assertCompleted(self, run, progress):
+        body = run.body()
+        self.assertEqual(run.code, 0, body)
+        self.assertTrue(body.startswith(RULE_BEFORE + progress + RULE_AFTER), body[:2000])
+        self.assertRegex(body[len(RULE_BEFORE + progress + RULE_AFTER):], WASTED)
+
+    def assertStopped(self, run, body):
+        self.assertEqual((run.code, run.body()), (1, body))
+
+    # ---- logs that are not what they seem ------------------------------------
+
+    def test_a_log_that_does_not_exist_is_no_log(self):
+        self.write("out.bin", b"old")
+        run = self.run_in("missing.log", "out.bin")
+        self.assertCompleted(run, b"")
+        self.assertEqual(self.read("out.bin"), b"")
+
+    def test_a_log_that_cannot_be_read(self):
+        self.write("a.log", text(SESSION), mode=0)
+        self.write("out.bin", b"old")
+        run = self.run_in("a.log", "out.bin", as_user=True)
+        self.assertStopped(run, RULE_BEFORE + b"a.log"
+                           b"System Error.  Code: 13.\r\nPermission denied\r\n")
+        self.assertFalse(os.path.exists(self.path("out.bin")))
+        self.assertEqual(os.stat(self.path("a.log")).st_size, len(text(SESSION)))
+
+    def test_entries_that_are_no_plain_file_are_passed_over_without_blocking(self):
+        self.write("a.log", text(SESSION))
+        os.mkfifo(self.path("fifo.log"))
+        os.symlink("loop.log", self.path("loop.log"))
+        os.symlink("b2.log", self.path("b1.log"))
+        os.symlink("b1.log", self.path("b2.log"))
+        os.symlink("nowhere", self.path("dangling.log"))
+        os.mkdir(self.path("dir.log"))
+        os.symlink("dir.log", self.path("to-dir.log"))
+        if os.geteuid() == 0:
+            self.mknod("zero.log", 5)
+            os.symlink("zero.log", self.path("to-zero.log"))
+        run = self.run_in("*.log", "out.bin")
+        self.assertCompleted(run, ok_line(b"a.log", 1))
+        self.assertEqual(records(self.read("out.bin")), [REC])
+        # A FIFO or device named alone matches no file either.
+        for name in ("fifo.log", "zero.log", "loop.log"):
+            with self.subTest(name=name):
+                if os.path.lexists(self.path(name)):
+                    run = self.run_in(name, "out.bin")
+                    self.assertCompleted(run, b"")
+                    self.assertEqual(self.read("out.bin"), b"")
+        self.assertTrue(stat.S_ISFIFO(os.lstat(self.path("fifo.log")).st_mode))
+
+    # ---- odd bytes -------------------------------------------------------------
+
+    def test_odd_bytes_in_a_log(self):
+        s = SESSION
+        merged = (2, 5020, 1234, 5, T10, 5, 10000, 1400, 2, 2, INCOMING | COMPLETED | PROTECTED)
+        high = [l.replace(b"ABCD", b"\xe4\xf6\xfc\xff") for l in s]
+        cases = [
+            ("empty log", b"", []),
+            ("NUL bytes in lines of their own and inside a line",
+             text(s[:4] + [b"\0" * 40, line("10:00:00", "\0System\0:\0Kelvo")] + s[4:]), [REC]),
+            ("NUL padding between two sessions",
+             text(s) + b"\0" * 65536 + CRLF + text(s), [REC, REC]),
+            # A crash leaves a session without its closing line and the
+            # file's last block zeroed: the session goes on to the next
+            # closing line, so both make one record.
+            ("session cut by a crash, NUL padding, the next session",
+             text(s[:-1]) + b"\0" * 4096 + CRLF + text(s), [merged]),
+            ("NUL inside a file name", text(l.replace(b"ABCD", b"AB\0CD") for l in s), [REC]),
+            # A number reads up to its first NUL: "5,0<NUL>00b" is 50.
+            ("NUL inside a size", text(l.replace(b"5,000b", b"5,0\x0000b") for l in s),
+             [REC[:6] + (50,) + REC[7:]]),
+            ("lone CR line ends", text(s, b"\r"), [REC]),
+            ("lone CR inside the address line",
+             text(l.replace(b"1234.5@", b"12\r34.5@") for l in s),
+             [REC[:2] + (12, 0) + REC[4:]]),
+            ("Ctrl-Z after the last line end", text(s) + b"\x1a", [REC]),
+            ("Ctrl-Z right after the closing line", text(s)[:-2] + b"\x1a", [REC]),
+            ("bytes above 127 in file names and text",
+             text(high[:4] + [line("10:00:00", "\x8f\xa0\xe0\xae\xab\xec \xff\xfe")] + high[4:]),
+             [REC]),
+        ]
+        for name, data, want in cases:
+            with self.subTest(case=name):
+                self.write("x.log", data)
+                run = self.run_in("x.log", "out.bin")
+                self.assertCompleted(run, ok_line(b"x.log", len(want)))
+                self.assertEqual(records(self.read("out.bin")), want)
+
+    def test_a_log_of_one_100_mb_line(self):
+        long_line = line("10:00:00", "   System  : ") + bytes(range(32, 127)) * (100_000_000 // 95)
+        self.write("big.log", text(SESSION[:4] + [long_line] + SESSION[4:]))
+        run = self.run_in("big.log", "out.bin")
+        self.assertCompleted(run, ok_line(b"big.log", 1))
+        self.assertEqual(records(self.read("out.bin")), [REC])
+        # The same line alone, with no line end: no session.
+        self.write("big.log", long_line)
+        run = self.run_in("big.log", "out.bin")
+        self.assertCompleted(run, ok_line(b"big.log", 0))
+        self.assertEqual(self.read("out.bin"), b"")
+
+    # ---- where the binary log goes --------------------------------------------
+
+    def test_output_in_a_missing_directory(self):
+        self.write("a.log", text(SESSION))
+        run = self.run_in("a.log", "missing/out.bin")
+        self.assertStopped(run, RULE_BEFORE + ok_line(b"a.log", 1) + b"Invalid filename\r\n")
+        self.assertFalse(os.path.exists(self.path("missing")))
+
+    def test_read_only_output_and_read_only_directory(self):
+        self.write("a.log", text(SESSION))
+        # A read-only file in a directory the user may write to goes, as the
+        # file system allows, and is written anew.
+        self.write("ro.bin", b"old", mode=0o444)
+        run = self.run_in("a.log", "ro.bin", as_user=True)
+        self.assertCompleted(run, ok_line(b"a.log", 1))
+        self.assertEqual(records(self.read("ro.bin")), [REC])
+
+        os.mkdir(self.path("ro-dir"))
+        self.write("ro-dir/ro.bin", b"old", mode=0o444)
+        os.chmod(self.path("ro-dir"), 0o555)
+        for output in ("ro-dir/ro.bin", "ro-dir/new.bin"):
+            with self.subTest(output=output):
+                run = self.run_in("a.log", output, as_user=True)
+                self.assertStopped(run, RULE_BEFORE + ok_line(b"a.log", 1) +
+                                   b"File access denied\r\n")
+        self.assertEqual(self.read("ro-dir/ro.bin"), b"old")
+        self.assertFalse(os.path.exists(self.path("ro-dir", "new.bin")))
+
+    # The old binary log cannot be deleted in a read-only directory, but it
+    # can still be opened for writing: as with any output that cannot be
+    # deleted, the run appends its records behind the old bytes.
+    def test_writable_output_in_a_read_only_directory_is_appended_to(self):
+        self.write("a.log", text(SESSION))
+        os.mkdir(self.path("ro-dir"))
+        self.write("ro-dir/out.bin", b"old", mode=0o666)
+        os.chmod(self.path("ro-dir"), 0o555)
+        run = self.run_in("a.log", "ro-dir/out.bin", as_user=True)
+        self.assertCompleted(run, ok_line(b"a.log", 1))
+        self.assertEqual(self.read("ro-dir/out.bin"), b"old" + RECORD.pack(*REC))
+
+    def test_output_on_a_full_disk(self):
+        self.write("a.log", text(SESSION))
+        self.mknod("full", 7)
+        run = self.run_in("a.log", "full")
+        self.assertStopped(run, RULE_BEFORE + ok_line(b"a.log", 1) + b"Disk full\r\n")
+        self.assertTrue(stat.S_ISCHR(os.lstat(self.path("full")).st_mode))
+
+    def test_output_that_is_a_device_is_written_and_kept(self):
+        self.write("a.log", text(SESSION))
+        self.mknod("null", 3)
+        run = self.run_in("a.log", "null")
+        self.assertCompleted(run, ok_line(b"a.log", 1))
+        self.assertTrue(stat.S_ISCHR(os.lstat(self.path("null")).st_mode))
+
+    def test_output_that_is_a_directory(self):
+        self.write("a.log", text(SESSION))
+        os.mkdir(self.path("out.bin"))
+        run = self.run_in("a.log", "out.bin")
+        self.assertStopped(run, RULE_BEFORE + ok_line(b"a.log", 1) + b"File access denied\r\n")
+        self.assertTrue(os.path.isdir(self.path("out.bin")))
+
+    def test_output_named_as_one_of_the_logs_is_refused_and_loses_no_log(self):
+        # Deleting the output first would delete that log before the run
+        # failed on it; the run refuses before it touches anything.
+        for output in ("a.log", "b.log", "./b.log"):
+            with self.subTest(output=output):
+                self.write("a.log", text(SESSION))
+                self.write("b.log", text(SESSION))
+                run = self.run_in("*.log", output)
+                name = os.path.basename(output).encode()
+                self.assertStopped(run, RULE_BEFORE +
+                                   b"The output file is one of the logs: " + name + b"\r\n")
+                self.assertEqual(self.read("a.log"), text(SESSION))
+                self.assertEqual(self.read("b.log"), text(SESSION))
+
+    def test_empty_names_are_refused(self):
+        self.write("a.log", text(SESSION))
+        for args in (("a.log", ""), ("", "out.bin"), ("a.log", "", "/ShowCount")):
+            with self.subTest(args=args):
+                run = self.run_in(*args)
+                self.assertEqual(run.code, 99)
+                self.assertIn(b"\r\nUsage:\r\n", run.body())
+        self.assertEqual(sorted(os.listdir(self.dir)), ["a.log"])
+
+    def test_console_on_a_full_device(self):
+        self.write("a.log", text(SESSION))
+        self.write("out.bin", b"old")
+        self.mknod("full", 7)
+        with open(self.path("full"), "wb") as console:
+            run = self.run_in("a.log", "out.bin", stdout=console)
+        # Nothing can be told; the exit code still does, and no binary log is
+        # left that could pass for a result.
+        self.assertEqual(run.code, 1)
+        self.assertFalse(os.path.exists(self.path("out.bin")))
+
+    # ---- logs that change while the run reads them ----------------------------
+
+    def run_paused_in_a_log(self, change):
+        """Runs the converter with /ShowCount and changes files while it is
+        in the middle of a.log, as told above. Returns the run and the count
+        it had shown before the change."""
+        env = dict(os.environ, LC_ALL="C", TZ="UTC0")
+        p = subprocess.Popen([EXE, "*.log", "out.bin", "/ShowCount"], cwd=self.dir, env=env,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            # Linux's F_SETPIPE_SZ and F_GETPIPE_SZ.
+            fcntl.fcntl(p.stdout.fileno(), getattr(fcntl, "F_SETPIPE_SZ", 1031), PIPE)
+            self.assertEqual(
+                fcntl.fcntl(p.stdout.fileno(), getattr(fcntl, "F_GETPIPE_SZ", 1032)), PIPE)
+            seen = b""
+            shown = re.compile(rb"\ra\.log - +(\d+)")
+            while len(shown.findall(seen)) < PAUSE_AFTER:
+                ready, _, _ = select.select([p.stdout], [], [], 60)
+                self.assertTrue(ready, "the converter showed no progress")
+                chunk = os.read(p.stdout.fileno(), READ)
+                self.assertTrue(chunk, seen[-500:])
+                seen += chunk
+            # The last count may still lack digits; the one before is whole.
+            count = int(shown.findall(seen)[-2])
+            change()
+            out, err = p.communicate(timeout=300)
+        finally:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        self.assertEqual(err, b"")
+        return Run(p.returncode, seen + out), count
+
+    def write_paused_log(self):
+        self.write("a.log", self.paused_sessions(0, PAUSED_SESSIONS))
+
+    @staticmethod
+    def paused_sessions(first, count):
+        return b"".join(session_at(n, PAUSED_NOISE) for n in range(first, first + count))
+
+    def shown_counts(self, run, name):
+        """The final count of each log in the run's progress."""
+        return [int(m) for m in re.findall(rb"\r" + re.escape(name) + rb" - Ok\. \((\d+)\)",
+                                           run.out)]
+
+    def check_truncated_while_read(self, keep):
+        """Cuts a.log after `keep` sessions while the run reads it. Whatever
+        the reader keeps of the bytes it has not reached, the run gives the
+        records of a prefix of the sessions, at least those still in the
+        file and those shown before the cut, and never one of bytes that are
+        no longer there."""
+        self.write_paused_log()
+        cut = len(self.paused_sessions(0, keep))
+        run, shown = self.run_paused_in_a_log(lambda: os.truncate(self.path("a.log"), cut))
+        self.assertEqual(run.code, 0, run.out[-300:])
+        got = self.read("out.bin")
+        self.assertEqual(len(got) % 28, 0)
+        n = len(got) // 28
+        self.assertGreaterEqual(n, max(keep, shown))
+        self.assertLessEqual(n, PAUSED_SESSIONS)
+        self.assertEqual(records(got), records(b"".join(record_at(i) for i in range(n))))
+        self.assertEqual(self.shown_counts(run, b"a.log"), [n])
+
+    def test_log_truncated_while_it_is_read(self):
+        self.check_truncated_while_read(PAUSED_SESSIONS // 2)
+
+    # The log reader maps the file; a log cut to nothing under it turns the
+    # lines of the session being weighed into zeros, and that session must
+    # not become a record. The cut has to come while a session is weighed; it
+    # does in nearly every run, and the case is run a few times so that it
+    # does in one.
+    def test_log_emptied_while_it_is_read(self):
+        for _ in range(6):
+            self.check_truncated_while_read(0)
+
+    def test_log_appended_to_while_it_is_read(self):
+        sessions = PAUSED_SESSIONS
+        self.write_paused_log()
+
+        def append():
+            with open(self.path("a.log"), "ab") as f:
+                f.write(self.paused_sessions(sessions, 1000))
+
+        run, _ = self.run_paused_in_a_log(append)
+        self.assertEqual(run.code, 0, run.out[-300:])
+        # The sessions written after the log was opened wait for the next run.
+        self.assertEqual(self.read("out.bin"), b"".join(record_at(i) for i in range(sessions)))
+
+    def test_later_log_changed_after_the_search_found_it(self):
+        # The search lists the logs when the run starts; b.log's turn comes
+        # after it has been changed.
+        def emptied():
+            os.truncate(self.path("b.log"), 0)
+
+        def deleted():
+            os.unlink(self.path("b.log"))
+
+        def fifo():
+            os.unlink(self.path("b.log"))
+            os.mkfifo(self.path("b.log"))
+
+        cases = [
+            (emptied, 0, None),
+            (deleted, 1, b"b.log" + NO_SUCH_FILE),
+            (fifo, 1, b"b.log" + b"System Error.  Code: 22.\r\nNot a regular file\r\n"),
+        ]
+        for change, code, tail in cases:
+            with self.subTest(change=change.__name__):
+                for name in os.listdir(self.dir):
+                    os.unlink(self.path(name))
+                self.write_paused_log()
+                self.write("b.log", text(SESSION))
+                run, _ = self.run_paused_in_a_log(change)
+                self.assertEqual(run.code, code, run.out[-300:])
+                self.assertEqual(self.shown_counts(run, b"a.log"), [PAUSED_SESSIONS])
+                if tail is None:
+                    self.assertEqual(self.shown_counts(run, b"b.log"), [0])
+                    self.assertRegex(run.out, rb"\r\n" + RULE_AFTER + rb"Wasted time: ")
+                    self.assertEqual(self.read("out.bin"),
+                                     b"".join(record_at(i) for i in range(PAUSED_SESSIONS)))
+                else:
+                    self.assertTrue(run.out.endswith(b"\r\n" + tail), run.out[-300:])
+                    self.assertFalse(os.path.exists(self.path("out.bin")))
+
+    # ---- size ------------------------------------------------------------------
+
+    def test_thousands_of_logs_in_one_run(self):
+        logs = 3000
+        os.mkdir(self.path("logs"))
+        for n in range(logs):
+            with open(self.path("logs", f"ip_{n:04d}.log"), "wb") as f:
+                f.write(session_at(n))
+
+        def few_files():
+            # A reader left open per log would run out of these long before
+            # the last log.
+            resource.setrlimit(resource.RLIMIT_NOFILE, (32, 32))
+
+        run = self.run_in("logs/ip_*.log", "out.bin", preexec_fn=few_files)
+        self.assertCompleted(run, b"".join(ok_line(f"ip_{n:04d}.log".encode(), 1)
+                                           for n in range(logs)))
+        self.assertEqual(self.read("out.bin"), b"".join(record_at(n) for n in range(logs)))
+
+    def test_a_million_sessions(self):
+        # Ten sessions in falling order of time, repeated: the binary log
+        # must hold each of them 100000 times, sorted.
+        block = b"".join(session_at(n) for n in range(9, -1, -1))
+        self.write("big.log", block * 100_000)
+        run = self.run_in("big.log", "out.bin")
+        self.assertCompleted(run, ok_line(b"big.log", 1_000_000))
+        self.assertEqual(self.read("out.bin"),
+                         b"".join(record_at(n) * 100_000 for n in range(10)))
+
+
+def main():
+    global EXE
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    args, rest = parser.parse_known_args()
+    EXE = os.path.abspath(args.exe)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
