@@ -321,6 +321,7 @@ class CommandLine(KelvostatTest):
         cases = [
             (["--help"], 0, "Usage: kelvostat [OPTIONS] COMMAND", ""),
             (["list", "--help"], 0, "Usage: kelvostat list [OPTIONS] FILE...", ""),
+            (["--version"], 0, "kelvostat 1.", ""),
             ([], 2, "", "kelvostat: no command given"),
             (["show", log], 2, "", "kelvostat: unknown command 'show'"),
             (["nodes"], 2, "", "kelvostat: FILE is required"),
