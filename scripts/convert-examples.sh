@@ -4,6 +4,8 @@
 # a summary per node.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/packages.sh
+kelvo_need_packages
 if [ ! -x build/converter/kelvo2bin ] || [ ! -x build/kelvostat/kelvostat ]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target kelvo2bin kelvostat >/dev/null

@@ -1,0 +1,21 @@
+# Sourced by the Quick start scripts: makes sure the build's packages are
+# there. As root on a Debian system the missing ones are installed; anyone
+# else is told what to install.
+kelvo_need_packages() {
+  local need=()
+  command -v cmake >/dev/null || need+=(cmake)
+  command -v g++ >/dev/null || need+=(g++)
+  command -v make >/dev/null || need+=(make)
+  command -v python3 >/dev/null || need+=(python3)
+  [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+  [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
+  [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
+  [ ${#need[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get update -q
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${need[@]}"
+  else
+    echo "Missing packages; install them first: apt-get install ${need[*]}" >&2
+    exit 1
+  fi
+}
