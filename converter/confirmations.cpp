@@ -1,6 +1,7 @@
 #include "converter/confirmations.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 namespace converter {
@@ -20,8 +21,8 @@ class TNameAutomaton {
         std::int32_t next = Edge(node, c);
         if (next < 0) {
           next = static_cast<std::int32_t>(nodes_.size());
-          edges_.emplace(Key(node, c), next);
           nodes_[static_cast<std::size_t>(node)].children.emplace_back(c, next);
+          if (node == 0) rootEdges_[static_cast<unsigned char>(c)] = next;
           nodes_.emplace_back();
         }
         node = next;
@@ -51,15 +52,16 @@ class TNameAutomaton {
     std::int32_t name = -1;
   };
 
-  static std::uint64_t Key(std::int32_t node, char c) {
-    return static_cast<std::uint64_t>(node) << 8 | static_cast<unsigned char>(c);
-  }
-
   const Node& At(std::int32_t node) const { return nodes_[static_cast<std::size_t>(node)]; }
 
+  // The root has an edge for most bytes of a name's start: a table. Below
+  // it a node has few children, found by a look down a short list.
   std::int32_t Edge(std::int32_t node, char c) const {
-    const auto it = edges_.find(Key(node, c));
-    return it == edges_.end() ? -1 : it->second;
+    if (node == 0) return rootEdges_[static_cast<unsigned char>(c)];
+    for (const auto& [k, child] : At(node).children) {
+      if (k == c) return child;
+    }
+    return -1;
   }
 
   std::int32_t Step(std::int32_t node, char c) const {
@@ -89,7 +91,13 @@ class TNameAutomaton {
   }
 
   std::vector<Node> nodes_;
-  std::unordered_map<std::uint64_t, std::int32_t> edges_;
+  std::array<std::int32_t, 256> rootEdges_ = MakeNoEdges();
+
+  static std::array<std::int32_t, 256> MakeNoEdges() {
+    std::array<std::int32_t, 256> edges{};
+    edges.fill(-1);
+    return edges;
+  }
 };
 
 void FindLinear(const TSession& s, std::uint16_t confirmation,
