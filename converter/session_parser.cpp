@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "converter/console.h"
 #include "converter/hist_coll.h"
 #include "converter/line_class.h"
 #include "converter/line_search.h"
@@ -115,8 +116,7 @@ void ParseLog(mstring::TMappedMemoryStream& reader) {
 
     ++counter;
     if (state.ShowCount) {
-      platform::WriteStdout("\r" + state.CurrentFileName + " - " + PadLeft(counter, 6));
-      platform::FlushStdout();
+      WriteFlushed("\r" + state.CurrentFileName + " - " + PadLeft(counter, 6));
     }
     AddRecord(*state.RecordStore, rec);
   }

@@ -2,19 +2,11 @@
 // written out: the proleptic Gregorian count of 100-nanosecond intervals
 // since 1601-01-01 00:00:00, with the same validity rules. Nothing here looks
 // at the process time zone.
+#include "platform/calendar_rules.h"
 #include "platform/platform.h"
 
 namespace platform {
 namespace {
-
-constexpr bool IsLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-constexpr int DaysInMonth(int year, int month) {
-  constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
 
 // Days from 1601-01-01 to the given date; 1601 starts a 400-year cycle.
 constexpr std::int64_t DaysSince1601(int year, int month, int day) {
@@ -27,11 +19,7 @@ constexpr std::int64_t DaysSince1601(int year, int month, int day) {
 }  // namespace
 
 bool SystemTimeToFileTime(const SystemTime& t, std::uint64_t& fileTime) noexcept {
-  if (t.Year < 1601 || t.Year > 30827 || t.Month < 1 || t.Month > 12 || t.Day < 1 ||
-      t.Day > DaysInMonth(t.Year, t.Month) || t.Hour > 23 || t.Minute > 59 || t.Second > 59 ||
-      t.Milliseconds > 999) {
-    return false;
-  }
+  if (!IsValidSystemTime(t)) return false;
   const std::int64_t seconds =
       DaysSince1601(t.Year, t.Month, t.Day) * 86400 + t.Hour * 3600 + t.Minute * 60 + t.Second;
   fileTime = static_cast<std::uint64_t>(seconds) * 10000000u + t.Milliseconds * 10000u;

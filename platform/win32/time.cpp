@@ -1,3 +1,4 @@
+#include "platform/calendar_rules.h"
 #include "platform/platform.h"
 #include "platform/win32/win32.h"
 
@@ -5,20 +6,9 @@ namespace platform {
 
 namespace {
 
-constexpr bool IsLeapYear(int year) noexcept {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-// The fields SystemTimeToFileTime is documented to take: years 1601 to 30827,
-// real days of real months, times of day below 24:00. Windows itself refuses
-// the rest, but wine rolls 29 February of a common year over into March and
-// takes the year 30828; checked here, every system gives the same answer.
-bool IsValid(const SystemTime& t) noexcept {
-  constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (t.Year < 1601 || t.Year > 30827 || t.Month < 1 || t.Month > 12 || t.Day < 1) return false;
-  const int days = t.Month == 2 && IsLeapYear(t.Year) ? 29 : kDays[t.Month - 1];
-  return t.Day <= days && t.Hour < 24 && t.Minute < 60 && t.Second < 60 && t.Milliseconds < 1000;
-}
+// Windows itself refuses fields that form no date and time, but wine rolls
+// 29 February of a common year over into March and takes the year 30828;
+// checked here, every system gives the same answer.
 
 SYSTEMTIME ToSystem(const SystemTime& t) noexcept {
   SYSTEMTIME s{};
@@ -36,7 +26,7 @@ SYSTEMTIME ToSystem(const SystemTime& t) noexcept {
 }  // namespace
 
 bool SystemTimeToFileTime(const SystemTime& time, std::uint64_t& fileTime) noexcept {
-  if (!IsValid(time)) return false;
+  if (!IsValidSystemTime(time)) return false;
   const SYSTEMTIME system = ToSystem(time);
   FILETIME file{};
   if (!::SystemTimeToFileTime(&system, &file)) return false;
