@@ -2,11 +2,10 @@
 //
 // Every session rule asks whether a line contains one of a dozen fixed
 // texts. Rather than search each line once per rule (and once per transfer
-// line for every confirmation), a line is classified once, when it joins its
-// session: one scan finds every place where one of a few anchor bytes stands
-// (a byte every occurrence of a text must have at a known offset), and only
-// there are the texts compared. The result is exactly what a search for each
-// text would give.
+// line for every confirmation), a line is classified once, when it is read
+// (line_scan.h): every text holds one of eight byte pairs at a known offset,
+// and only where a pair stands are the texts compared. The result is exactly
+// what a search for each text would give.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +28,7 @@ enum TLineClass : std::uint16_t {
   lcPartOf = 1 << 11,            // " Part of '"
 };
 
-// The texts of TLineClass the line contains, as bits.
+// The texts of TLineClass the line contains, as bits, for a line on its own.
 std::uint16_t ClassifyLine(std::string_view line) noexcept;
 
 }  // namespace converter

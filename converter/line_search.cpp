@@ -1,6 +1,7 @@
 #include "converter/line_search.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace converter {
 namespace {
@@ -73,10 +74,16 @@ std::int32_t FindLineFrom(const TSession& s, std::uint16_t text, std::int32_t st
 }
 
 std::int32_t FindLineBothFrom(const TSession& s, std::uint16_t text1, std::string_view text2,
-                              std::int32_t start) noexcept {
+                              std::int32_t start, std::size_t usualAt) noexcept {
   if (text2.empty()) return -1;
   for (std::int32_t i = start < 0 ? 0 : start; i < s.Count(); ++i) {
-    if (s.Has(i, text1) && Contains(s.Line(i), text2)) return i;
+    if (!s.Has(i, text1)) continue;
+    const std::string_view line = s.Line(i);
+    if (usualAt < line.size() && line.size() - usualAt >= text2.size() &&
+        std::memcmp(line.data() + usualAt, text2.data(), text2.size()) == 0) {
+      return i;
+    }
+    if (Contains(line, text2)) return i;
   }
   return -1;
 }

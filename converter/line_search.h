@@ -74,8 +74,10 @@ std::int32_t FindLastLine(const TSession& s, std::uint16_t text) noexcept;
 // Index of the first line at `start` or later containing the text, or -1.
 std::int32_t FindLineFrom(const TSession& s, std::uint16_t text, std::int32_t start) noexcept;
 // Index of the first line at `start` or later containing both the fixed text
-// and text2, or -1.
+// and text2, or -1. `usualAt`, when given, is the index at which text2 most
+// often stands in such a line: looked at before the line is searched.
 std::int32_t FindLineBothFrom(const TSession& s, std::uint16_t text1, std::string_view text2,
-                              std::int32_t start) noexcept;
+                              std::int32_t start,
+                              std::size_t usualAt = std::string_view::npos) noexcept;
 
 }  // namespace converter

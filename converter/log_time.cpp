@@ -26,13 +26,17 @@ std::uint16_t MonthOf(std::string_view name) noexcept {
 
 // The month of a three-letter word, as MonthOf finds it: a word of three
 // letters is found in the month names only where a whole name stands.
-std::uint16_t MonthOf3(std::string_view name) noexcept {
+std::uint16_t MonthOf3(const char* name) noexcept {
+  const auto key = [](const char* c) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(c[0])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(c[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(c[2])) << 16;
+  };
+  const std::uint32_t k = key(name);
   for (std::uint16_t m = 0; m < 12; ++m) {
-    if (mstring::MonthAbbrevs.compare(std::size_t{3} * m, 3, name) == 0) {
-      return static_cast<std::uint16_t>(m + 1);
-    }
+    if (k == key(mstring::MonthAbbrevs.data() + 3 * m)) return static_cast<std::uint16_t>(m + 1);
   }
-  return MonthOf(name);
+  return MonthOf(std::string_view(name, 3));
 }
 
 std::uint16_t Digits(std::string_view text, std::size_t at, std::size_t count) noexcept {
@@ -59,7 +63,7 @@ bool ReadCanonical(std::string_view text, platform::SystemTime& t) noexcept {
     return false;
   }
   t.Day = Digits(text, 0, 2);
-  t.Month = MonthOf3(text.substr(3, 3));
+  t.Month = MonthOf3(c + 3);
   t.Year = Digits(text, 7, 4);
   t.Hour = Digits(text, 12, 2);
   t.Minute = Digits(text, 15, 2);

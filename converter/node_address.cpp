@@ -32,6 +32,17 @@ std::uint16_t Low16(std::string_view piece) noexcept {
 }  // namespace
 
 std::int32_t StrToIntOr0(std::string_view text) noexcept {
+  // Most texts are a few plain digits: no sign, no blank, no NUL.
+  if (!text.empty() && text.size() <= 9) {
+    std::int32_t value = 0;
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+      const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
+      if (digit > 9) break;
+      value = value * 10 + static_cast<std::int32_t>(digit);
+    }
+    if (i == text.size()) return value;
+  }
   if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
     text = text.substr(0, nul);
   }

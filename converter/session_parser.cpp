@@ -9,6 +9,7 @@
 #include "converter/hist_coll.h"
 #include "converter/line_class.h"
 #include "converter/line_search.h"
+#include "converter/log_lines.h"
 #include "converter/log_time.h"
 #include "converter/node_address.h"
 #include "converter/run_state.h"
@@ -77,6 +78,7 @@ void ParseLog(mstring::TMappedMemoryStream& reader) {
   TRunState& state = RunState();
   std::int32_t counter = 0;
   std::string_view callLine;
+  TLogLines log(reader);
   TSessionLines lines;
   std::vector<std::uint16_t> classes;
 
@@ -85,12 +87,13 @@ void ParseLog(mstring::TMappedMemoryStream& reader) {
     classes.clear();
     THistRec rec{};
     std::string_view current;
+    std::uint16_t currentClasses = 0;
 
     // Waiting: remember the latest call line until a line opens a session.
     for (;;) {
       if (IsCallLine(current)) callLine = current;
-      current = reader.ReadLine();
-      if (reader.Eof()) return;
+      current = log.Next(currentClasses);
+      if (log.Eof()) return;
       if (IsOpeningLine(current)) break;
     }
 
@@ -102,17 +105,17 @@ void ParseLog(mstring::TMappedMemoryStream& reader) {
     // In session: every line up to a closing line or the end of the file.
     for (;;) {
       lines.push_back(current);
-      classes.push_back(ClassifyLine(current));
-      current = reader.ReadLine();
-      if (reader.Eof() || IsClosingLine(current)) break;
+      classes.push_back(currentClasses);
+      current = log.Next(currentClasses);
+      if (log.Eof() || IsClosingLine(current)) break;
     }
     lines.push_back(current);
-    classes.push_back(ClassifyLine(current));
+    classes.push_back(currentClasses);
 
     if (!EvaluateSession({lines, classes}, state.UseUtc, rec)) continue;
     // A log cut by another process under this session leaves zeros where
     // its lines were: such a record is no session of the log.
-    if (!reader.Whole()) continue;
+    if (!log.StillHolds(current)) continue;
 
     ++counter;
     if (state.ShowCount) {

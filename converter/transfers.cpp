@@ -29,16 +29,39 @@ std::string_view Word(std::uint16_t n, std::string_view text) noexcept {
   return mstring::ExtractWordView(n, text, kTransferDelims);
 }
 
-// The first four words of a transfer text, in one pass.
+// The delimiters as a table of bytes, for the word splitter's inner loop.
+struct TDelimTable {
+  bool is[256];
+};
+constexpr TDelimTable MakeDelimTable() {
+  TDelimTable t{};
+  for (int c = 0; c < 256; ++c) t.is[c] = kTransferDelims.Contains(static_cast<unsigned char>(c));
+  return t;
+}
+constexpr TDelimTable kDelims = MakeDelimTable();
+
+// The next word of text at or after i; i moves past it.
+std::string_view NextWord(std::string_view text, std::size_t& i) noexcept {
+  const std::size_t n = text.size();
+  while (i < n && kDelims.is[static_cast<unsigned char>(text[i])]) ++i;
+  const std::size_t start = i;
+  while (i < n && !kDelims.is[static_cast<unsigned char>(text[i])]) ++i;
+  return text.substr(start, i - start);
+}
+
+// The words of a transfer text the rules look at: the first two, and the
+// next two when the second is "->" (a file under a second name).
 struct TWords {
   std::string_view w[5];
+  bool secondName = false;
   explicit TWords(std::string_view text) noexcept {
     std::size_t i = 0;
-    for (int n = 1; n <= 4; ++n) {
-      while (i < text.size() && kTransferDelims.Contains(static_cast<unsigned char>(text[i]))) ++i;
-      const std::size_t start = i;
-      while (i < text.size() && !kTransferDelims.Contains(static_cast<unsigned char>(text[i]))) ++i;
-      w[n] = text.substr(start, i - start);
+    w[1] = NextWord(text, i);
+    w[2] = NextWord(text, i);
+    secondName = w[2] == kSecondName;
+    if (secondName) {
+      w[3] = NextWord(text, i);
+      w[4] = NextWord(text, i);
     }
   }
 };
@@ -64,19 +87,42 @@ std::int32_t ValueWithoutCommas(std::string_view text) {
 // A size word less its last character (the unit letter) and its commas.
 std::int32_t SizeValue(std::string_view word) {
   if (!word.empty()) word.remove_suffix(1);
-  return ValueWithoutCommas(word);
+  // Mostly digits and commas, fewer than ten digits: the value at once.
+  std::int32_t value = 0;
+  int digits = 0;
+  for (const char c : word) {
+    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c) - '0');
+    if (digit <= 9) {
+      value = value * 10 + static_cast<std::int32_t>(digit);
+      ++digits;
+    } else if (c != ',') {
+      return ValueWithoutCommas(word);
+    }
+  }
+  return digits <= 9 ? value : ValueWithoutCommas(word);
 }
 
 // The size of a transfer text: word 2, or word 4 when the file has a second
 // name ("->" as word 2).
 std::int32_t TransferSize(const TWords& words) {
-  return SizeValue(words.w[2] == kSecondName ? words.w[4] : words.w[2]);
+  return SizeValue(words.secondName ? words.w[4] : words.w[2]);
 }
 
 // What follows the word's last backslash, colon or NUL, as a view into it.
 std::string_view FileName(std::string_view word) {
-  return word.substr(static_cast<std::size_t>(xbase::LastDelimPos("\\:", word)));
+  std::size_t at = word.size();
+  while (at > 0 && word[at - 1] != '\\' && word[at - 1] != ':' && word[at - 1] != '\0') --at;
+  return word.substr(at);
 }
+
+// Where the mailer writes the file name in its confirmations, " Sent NAME,"
+// and " Received NAME," after the timestamp: looked at first.
+constexpr std::size_t kSentNameAt = 28;
+constexpr std::size_t kReceivedNameAt = 32;
+
+// Up to this many lines a session is searched line by line for every
+// transfer's confirmation; a longer one through FindConfirmations.
+constexpr std::int32_t kShortSession = 256;
 
 std::int32_t Add(std::int32_t sum, std::int32_t value) noexcept {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) +
@@ -104,20 +150,29 @@ TScratch& Scratch() {
 }
 
 void AccountSent(const TSession& s, THistRec& rec) {
+  const auto add = [&rec](std::int32_t size) {
+    rec.BytesSent = Add(rec.BytesSent, size);
+    ++rec.FilesSent;
+  };
+  if (s.Count() <= kShortSession) {
+    for (std::int32_t i = FindLine(s, lcSending); i != -1; i = FindLineFrom(s, lcSending, i + 1)) {
+      const TWords words(From(s.Line(i), 32, 255));
+      const std::string_view name = FileName(words.secondName ? words.w[3] : words.w[1]);
+      if (FindLineBothFrom(s, lcSent, name, i, kSentNameAt) != -1) add(TransferSize(words));
+    }
+    return;
+  }
   TScratch& scratch = Scratch();
   auto& queries = scratch.queries;
   auto& sizes = scratch.sizes;
   for (std::int32_t i = FindLine(s, lcSending); i != -1; i = FindLineFrom(s, lcSending, i + 1)) {
     const TWords words(From(s.Line(i), 32, 255));
     sizes.push_back(TransferSize(words));
-    queries.push_back({i, FileName(words.w[2] == kSecondName ? words.w[3] : words.w[1])});
+    queries.push_back({i, FileName(words.secondName ? words.w[3] : words.w[1])});
   }
   FindConfirmations(s, lcSent, queries, scratch.confirmed);
   for (std::size_t k = 0; k < queries.size(); ++k) {
-    if (scratch.confirmed[k] != -1) {
-      rec.BytesSent = Add(rec.BytesSent, sizes[k]);
-      ++rec.FilesSent;
-    }
+    if (scratch.confirmed[k] != -1) add(sizes[k]);
   }
 }
 
@@ -129,55 +184,69 @@ struct TReceive {
   bool request = false;
 };
 
-void AccountReceived(const TSession& s, THistRec& rec) {
+// What the lines from i on tell of the file received on line i.
+TReceive ReadReceive(const TSession& s, std::int32_t i, const TWords& words) {
   const std::int32_t count = s.Count();
+  const std::string_view line = s.Line(i);
+  TReceive r;
+  r.size = TransferSize(words);
+
+  if (i + 1 < count) {
+    const std::string_view next = s.Line(i + 1);
+    if (AtColumn(next, kResumed, 24)) r.offset = ValueWithoutCommas(From(next, 46));
+  }
+
+  for (std::int32_t k = i + 1; k <= i + 3 && k < count; ++k) {
+    if (!s.Has(k, lcPartOf)) continue;
+    const std::string_view part = s.Line(k);
+    const std::size_t at = part.find(kPartOf);
+    // Word 2 from the apostrophe that ends " Part of '" is the whole
+    // file's size.
+    r.size = SizeValue(FileName(Word(2, part.substr(at + kPartOf.size() - 1))));
+    r.partOf = true;
+    break;
+  }
+  // A file request arrives as a received file and is counted once more on
+  // its own, confirmed or not.
+  r.request = ContainsUpper(line, kRequest);
+  return r;
+}
+
+void AddReceive(const TReceive& r, bool confirmed, THistRec& rec) {
+  if (r.partOf || confirmed) rec.BytesReceived = Sub(Add(rec.BytesReceived, r.size), r.offset);
+  if (!r.partOf && confirmed) ++rec.FilesReceived;
+  if (r.request) {
+    rec.BytesReceived = Add(rec.BytesReceived, r.size);
+    ++rec.FilesReceived;
+  }
+}
+
+void AccountReceived(const TSession& s, THistRec& rec) {
+  // Only a file that is no part of a larger one waits for a confirmation.
+  if (s.Count() <= kShortSession) {
+    for (std::int32_t i = FindLine(s, lcReceiving); i != -1;
+         i = FindLineFrom(s, lcReceiving, i + 1)) {
+      const TWords words(From(s.Line(i), 34, 255));
+      const TReceive r = ReadReceive(s, i, words);
+      const bool confirmed = !r.partOf && FindLineBothFrom(s, lcReceived, FileName(words.w[1]), i,
+                                                           kReceivedNameAt) != -1;
+      AddReceive(r, confirmed, rec);
+    }
+    return;
+  }
   thread_local std::vector<TReceive> receives;
   receives.clear();
   TScratch& scratch = Scratch();
   auto& queries = scratch.queries;
   for (std::int32_t i = FindLine(s, lcReceiving); i != -1;
        i = FindLineFrom(s, lcReceiving, i + 1)) {
-    const std::string_view line = s.Line(i);
-    const TWords words(From(line, 34, 255));
-    TReceive r;
-    r.size = TransferSize(words);
-
-    if (i + 1 < count) {
-      const std::string_view next = s.Line(i + 1);
-      if (AtColumn(next, kResumed, 24)) r.offset = ValueWithoutCommas(From(next, 46));
-    }
-
-    for (std::int32_t k = i + 1; k <= i + 3 && k < count; ++k) {
-      if (!s.Has(k, lcPartOf)) continue;
-      const std::string_view part = s.Line(k);
-      const std::size_t at = part.find(kPartOf);
-      // Word 2 from the apostrophe that ends " Part of '" is the whole
-      // file's size.
-      r.size = SizeValue(FileName(Word(2, part.substr(at + kPartOf.size() - 1))));
-      r.partOf = true;
-      break;
-    }
-    // A file request arrives as a received file and is counted once more on
-    // its own, confirmed or not.
-    r.request = ContainsUpper(line, kRequest);
-    // Only a file that is no part of a larger one waits for a confirmation.
-    queries.push_back({i, r.partOf ? std::string_view() : FileName(words.w[1])});
-    receives.push_back(r);
+    const TWords words(From(s.Line(i), 34, 255));
+    receives.push_back(ReadReceive(s, i, words));
+    queries.push_back({i, receives.back().partOf ? std::string_view() : FileName(words.w[1])});
   }
-
   FindConfirmations(s, lcReceived, queries, scratch.confirmed);
   for (std::size_t k = 0; k < receives.size(); ++k) {
-    const TReceive& r = receives[k];
-    if (r.partOf) {
-      rec.BytesReceived = Sub(Add(rec.BytesReceived, r.size), r.offset);
-    } else if (scratch.confirmed[k] != -1) {
-      rec.BytesReceived = Sub(Add(rec.BytesReceived, r.size), r.offset);
-      ++rec.FilesReceived;
-    }
-    if (r.request) {
-      rec.BytesReceived = Add(rec.BytesReceived, r.size);
-      ++rec.FilesReceived;
-    }
+    AddReceive(receives[k], !receives[k].partOf && scratch.confirmed[k] != -1, rec);
   }
 }
 

@@ -3,7 +3,8 @@
 // and the store written as a binary log.
 //
 // Properties: the lines the reader yields are the file's bytes cut at CR LF,
-// CR or LF, in order, with nothing lost or added; the reader stops at the
+// CR or LF, in order, with nothing lost or added, whether read line by line
+// or in runs split by the line scan; the reader stops at the
 // file's end; every record the parser keeps has a start time of 0 or later
 // and no flag beyond the four known ones; there are no more records than
 // lines; the binary log holds exactly the store's records, in binary log
@@ -17,6 +18,8 @@
 
 #include "converter/hist_coll.h"
 #include "converter/hist_rec.h"
+#include "converter/line_class.h"
+#include "converter/line_scan.h"
 #include "converter/run_state.h"
 #include "converter/session_parser.h"
 #include "fuzz/fuzz_check.h"
@@ -58,6 +61,28 @@ std::size_t CheckLines(const std::string& path, const unsigned char* data, std::
   return lines;
 }
 
+// Reads the file in runs of whole lines, as the parser does, and checks that
+// the scan of the runs gives the lines ReadLine gives, each classified as a
+// line on its own is.
+void CheckRuns(const std::string& path, std::size_t want) {
+  mstring::TMappedMemoryStream byLine(path);
+  mstring::TMappedMemoryStream byRun(path);
+  std::vector<converter::TLogLine> out(converter::MaxLinesOfRun(want));
+  bool eof = false;
+  while (!eof) {
+    const std::string_view run = byRun.ReadLines(want);
+    eof = byRun.Eof();
+    const std::size_t n = converter::ScanLines(run.data(), run.size(), out.data());
+    FUZZ_CHECK(n <= out.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string_view line(out[i].text, out[i].size);
+      FUZZ_CHECK(byLine.ReadLine() == line);
+      FUZZ_CHECK(byLine.Eof() == (eof && i + 1 == n));
+      FUZZ_CHECK(out[i].classes == converter::ClassifyLine(line));
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -67,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::WriteFileBytes(logPath, data, size);
 
   const std::size_t lines = CheckLines(logPath, data, size);
+  CheckRuns(logPath, size % 97 + 1);
 
   converter::THistColl store;
   converter::TRunState& state = converter::RunState();

@@ -60,6 +60,32 @@ std::string_view TMappedMemoryStream::ReadLine() {
   return std::string_view(view_ + start, end - start);
 }
 
+std::string_view TMappedMemoryStream::ReadLines(std::size_t want) {
+  if (view_ == nullptr) return ReadWithoutView();
+  file_.CheckView();
+  if (const auto valid = static_cast<std::size_t>(file_.ViewSize()); valid < limit_) {
+    ShortenTo(valid);
+  }
+  const std::size_t start = position_;
+  std::size_t next = limit_;
+  if (want < limit_ - start) {
+    // The line break at or after the run's last byte ends the run.
+    const std::size_t end = breaks_.Next(start + want - 1);
+    if (end < limit_) {
+      next = end + 1;
+      if (view_[end] == '\r' && next < limit_ && view_[next] == '\n') ++next;
+    }
+  }
+  position_ = next;
+  eof_ = next == limit_;
+  return std::string_view(view_ + start, next - start);
+}
+
+bool TMappedMemoryStream::HoldsUpTo(std::size_t end) {
+  Whole();
+  return !cut_ || end <= limit_;
+}
+
 bool TMappedMemoryStream::Whole() {
   if (view_ != nullptr) {
     file_.CheckView();

@@ -50,11 +50,28 @@ class TMappedMemoryStream {
   // The same line as a copy; the line is empty when an error is raised.
   void ReadLine(std::string& line);
 
+  // The next run of whole lines, terminators included, for a caller that
+  // splits lines itself: from the position to the end of the line in which
+  // byte `want` - 1 of the run stands (want >= 1), or to the end of the file.
+  // It ends after a terminator, or at the end of the file, where Eof becomes
+  // true. Past the end it is empty, with Eof true. A CR LF is never split.
+  // Views and errors as with ReadLine.
+  std::string_view ReadLines(std::size_t want);
+
+  // The offset of a byte of a view handed out, for a caller that keeps
+  // lines across runs.
+  std::size_t OffsetOf(const char* p) const noexcept { return static_cast<std::size_t>(p - view_); }
+
   // False once another process has cut the file under the view: the lines
   // handed out since the cut's place was reached may show zeros where the
   // log's bytes were, and the line that ends at the cut is no line of the
   // log. Cheap enough to ask after every session.
   bool Whole();
+  // True when the bytes before offset `end` are still the file's: it was
+  // not cut under the view, or only at `end` or later. A run of lines read
+  // before a cut was noticed may reach past it; what lies below the cut is
+  // intact.
+  bool HoldsUpTo(std::size_t end);
 
  private:
   void AttachView() noexcept;

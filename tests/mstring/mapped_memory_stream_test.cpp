@@ -202,6 +202,41 @@ TEST(MappedMemoryStream, RemappingResumesWhereReadingStopped) {
   EXPECT_TRUE(reader.Eof());
 }
 
+// Runs of whole lines: together they are the file, each ends after a
+// terminator (a CR LF whole) or at the file's end, and Eof comes with the
+// last.
+TEST(MappedMemoryStream, RunsOfWholeLines) {
+  TempDir dir;
+  const std::string bytes = "ab\r\ncd\n\ref\r\r\ngh";
+  for (std::size_t want = 1; want <= bytes.size() + 1; ++want) {
+    TMappedMemoryStream reader(dir.Write("t.log", bytes));
+    std::string joined;
+    while (!reader.Eof()) {
+      const std::string_view run = reader.ReadLines(want);
+      ASSERT_FALSE(run.empty()) << want;
+      ASSERT_GE(run.size(), std::min(want, bytes.size() - joined.size())) << want;
+      joined += run;
+      if (!reader.Eof()) {
+        ASSERT_TRUE(run.back() == '\n' || run.back() == '\r') << want;
+        ASSERT_FALSE(run.back() == '\r' && bytes[joined.size()] == '\n') << want;
+      }
+    }
+    EXPECT_EQ(joined, bytes) << want;
+    EXPECT_EQ(reader.ReadLines(want), "");
+    EXPECT_TRUE(reader.Eof());
+  }
+  // A run and ReadLine go on from each other.
+  TMappedMemoryStream reader(dir.Write("u.log", "a\r\nb\r\nc\r\n"));
+  EXPECT_EQ(reader.ReadLine(), "a");
+  EXPECT_EQ(reader.ReadLines(1), "b\r\n");
+  EXPECT_EQ(reader.ReadLine(), "c");
+  EXPECT_TRUE(reader.Eof());
+  // An empty file gives one empty run, at its end.
+  TMappedMemoryStream empty(dir.Write("e.log", ""));
+  EXPECT_EQ(empty.ReadLines(64), "");
+  EXPECT_TRUE(empty.Eof());
+}
+
 std::vector<std::string> NumberedLines(int count) {
   std::vector<std::string> lines;
   for (int i = 0; i < count; ++i) {
@@ -249,8 +284,10 @@ TEST(MappedMemoryStream, FileTruncatedWhileRead) {
   if (lines.size() > kept) {
     EXPECT_EQ(lines.back(), "");
   }
-  // The reader knows the file was cut under it.
+  // The reader knows the file was cut under it, and where.
   EXPECT_EQ(reader.Whole(), cut == bytes.size());
+  EXPECT_TRUE(reader.HoldsUpTo(cut));
+  EXPECT_EQ(reader.HoldsUpTo(cut + 1), cut == bytes.size());
 }
 
 // Readers opened and drained while another thread keeps emptying and

@@ -1,0 +1,41 @@
+// A run of whole log lines split and classified in one pass.
+//
+// The reader hands the parser the log a run of lines at a time; the scan
+// finds the ends of the lines and the texts of TLineClass in the same pass
+// over the bytes, a 64-byte block at a time: each block gives a bit for every
+// line break and a bit for every place where a byte pair stands that one of
+// the texts has at a known offset. Only at those places are the texts
+// compared, and every line gets the texts it contains. The result is exactly
+// what ReadLine and ClassifyLine give line by line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace converter {
+
+struct TLogLine {
+  const char* text;
+  std::size_t size;
+  std::uint16_t classes;  // TLineClass bits
+};
+
+// The most lines a run of `size` bytes read with ReadLines(want) can hold.
+constexpr std::size_t MaxLinesOfRun(std::size_t want) noexcept {
+  return want + 2;
+}
+
+// Splits the run [text, text + size) into lines as the line reader does (CR
+// LF, a lone CR or a lone LF ends a line) and classifies each into `out`;
+// returns the number of lines. Bytes after the last terminator form one more
+// line; so does an empty run. `out` holds at least size + 1 lines, or
+// MaxLinesOfRun(want) for a run of ReadLines(want).
+std::size_t ScanLines(const char* text, std::size_t size, TLogLine* out) noexcept;
+
+// The same through one of the block scans, for tests that compare them: 0 the
+// portable one, 1 SSE2, 2 AVX2. False when the processor or the build does not
+// have that one.
+bool ScanLinesWith(int kind, const char* text, std::size_t size, TLogLine* out,
+                   std::size_t& lines) noexcept;
+
+}  // namespace converter

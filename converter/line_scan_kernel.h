@@ -1,0 +1,179 @@
+// The scan of line_scan.h, written once for every instruction set: only the
+// block masks differ. Included by the files that build one scan each; each
+// instantiates these templates with a tag type of its own, local to that
+// file, so that code built for one instruction set never stands in for
+// another's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "converter/line_class.h"
+#include "converter/line_scan.h"
+
+namespace converter::scan {
+
+// Every text of TLineClass holds one of these byte pairs at a known offset.
+// The block scans mark where a pair begins; TextsAt then tells which texts
+// stand there.
+struct TBytePair {
+  char first;
+  char second;
+};
+inline constexpr TBytePair kPairs[8] = {
+    {' ', '\''},  // "Sending '", "Receiving '", " Part of '"
+    {'S', 'e'},   // " Sent ", "Session completed successfully"
+    {'R', 'e'},   // " Received "
+    {'P', 'a'},   // "Password failure?", "Password-protected session"
+    {'H', 'a'},   // " Handshake time - "
+    {'E', 'n'},   // ": End of batch"
+    {'f', 'e'},   // " transfer protocol complete"
+    {'A', 'd'},   // "   Address : "
+};
+
+// For each byte, the pairs it begins (first) or ends (second), as bits.
+struct TPairTables {
+  std::uint8_t first[256];
+  std::uint8_t second[256];
+};
+
+constexpr TPairTables MakePairTables() {
+  TPairTables t{};
+  for (int k = 0; k < 8; ++k) {
+    t.first[static_cast<unsigned char>(kPairs[k].first)] |= static_cast<std::uint8_t>(1 << k);
+    t.second[static_cast<unsigned char>(kPairs[k].second)] |= static_cast<std::uint8_t>(1 << k);
+  }
+  return t;
+}
+inline constexpr TPairTables kPairTables = MakePairTables();
+
+// The masks of one block: CRs, LFs, and the places where a pair begins.
+struct TBlockMasks {
+  std::uint64_t cr;
+  std::uint64_t lf;
+  std::uint64_t pairs;
+};
+
+// The masks of the n bytes at p, byte by byte (n <= 64). A pair needs its
+// second byte inside the n + 1 bytes that `next` says may be read.
+template <class Isa>
+TBlockMasks PortableMasks(const char* p, std::size_t n, bool next) noexcept {
+  TBlockMasks m{0, 0, 0};
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto c = static_cast<unsigned char>(p[k]);
+    m.cr |= std::uint64_t{c == '\r'} << k;
+    m.lf |= std::uint64_t{c == '\n'} << k;
+    if (kPairTables.first[c] != 0 && (k + 1 < n || next) &&
+        (kPairTables.first[c] & kPairTables.second[static_cast<unsigned char>(p[k + 1])]) != 0) {
+      m.pairs |= std::uint64_t{1} << k;
+    }
+  }
+  return m;
+}
+
+// Plain bytes and memcmp only: nothing here may call an inline function
+// that other files build too.
+// The text starts `offset` bytes before p.
+template <class Isa, std::size_t N>
+bool TextAt(const char* begin, const char* end, const char* p, std::ptrdiff_t offset,
+            const char (&text)[N]) noexcept {
+  return p - begin >= offset && end - p + offset >= static_cast<std::ptrdiff_t>(N - 1) &&
+         std::memcmp(p - offset, text, N - 1) == 0;
+}
+
+// The texts of TLineClass that stand around the pair beginning at p, within
+// [begin, end). No text holds a CR or an LF, so a text found here lies
+// wholly in the line that holds p.
+template <class Isa>
+std::uint16_t TextsAt(const char* begin, const char* end, const char* p) noexcept {
+  const auto at = [&](std::ptrdiff_t offset, const auto& text) {
+    return TextAt<Isa>(begin, end, p, offset, text);
+  };
+  std::uint16_t bits = 0;
+  switch (p[0]) {
+    case ' ':
+      if (at(7, "Sending '")) bits |= lcSending;
+      if (at(9, "Receiving '")) bits |= lcReceiving;
+      if (at(8, " Part of '")) bits |= lcPartOf;
+      break;
+    case 'S':
+      if (at(1, " Sent ")) bits |= lcSent;
+      if (at(0, "Session completed successfully")) bits |= lcCompletedSuccess;
+      break;
+    case 'R':
+      if (at(1, " Received ")) bits |= lcReceived;
+      break;
+    case 'P':
+      if (at(0, "Password failure?")) bits |= lcPasswordFailure;
+      if (at(0, "Password-protected session")) bits |= lcPasswordProtected;
+      break;
+    case 'H':
+      if (at(1, " Handshake time - ")) bits |= lcHandshake;
+      break;
+    case 'E':
+      if (at(2, ": End of batch")) bits |= lcEndOfBatch;
+      break;
+    case 'f':
+      if (at(6, " transfer protocol complete")) bits |= lcProtocolComplete;
+      break;
+    case 'A':
+      if (at(3, "   Address : ")) bits |= lcAddress;
+      break;
+    default:
+      break;
+  }
+  return bits;
+}
+
+// Pages of a mapped log are apart in memory: the next ones are asked for
+// while this one is scanned.
+inline constexpr std::ptrdiff_t kPrefetchAhead = 2048;
+
+// The scan itself. Isa::Masks(p) gives the masks of the 64 bytes at p, and
+// may read the byte after them.
+template <class Isa>
+std::size_t ScanLinesWith(const char* text, std::size_t size, TLogLine* out) noexcept {
+  const char* const end = text + size;
+  const char* lineStart = text;
+  std::uint16_t classes = 0;
+  std::size_t n = 0;
+  std::uint64_t crCarry = 0;  // the block before ended with a CR
+
+  const auto block = [&](const char* b, const TBlockMasks& m) {
+    // An LF right after a CR belongs to that CR's line end.
+    std::uint64_t ends = m.cr | (m.lf & ~((m.cr << 1) | crCarry));
+    crCarry = m.cr >> 63;
+    std::uint64_t pairs = m.pairs;
+    while (ends != 0) {
+      const int e = __builtin_ctzll(ends);
+      std::uint64_t before = pairs & ((std::uint64_t{1} << e) - 1);
+      pairs ^= before;
+      for (; before != 0; before &= before - 1) {
+        classes |= TextsAt<Isa>(text, end, b + __builtin_ctzll(before));
+      }
+      const char* lineEnd = b + e;
+      out[n++] = {lineStart, static_cast<std::size_t>(lineEnd - lineStart), classes};
+      classes = 0;
+      lineStart = lineEnd + 1;
+      if (*lineEnd == '\r' && lineStart < end && *lineStart == '\n') ++lineStart;
+      ends &= ends - 1;
+    }
+    for (; pairs != 0; pairs &= pairs - 1) {
+      classes |= TextsAt<Isa>(text, end, b + __builtin_ctzll(pairs));
+    }
+  };
+
+  const char* b = text;
+  for (; end - b > 64; b += 64) {
+    if (end - b > kPrefetchAhead) __builtin_prefetch(b + kPrefetchAhead);
+    block(b, Isa::Masks(b));
+  }
+  if (b < end) block(b, PortableMasks<Isa>(b, static_cast<std::size_t>(end - b), false));
+  if (lineStart < end || size == 0) {
+    out[n++] = {lineStart, static_cast<std::size_t>(end - lineStart), classes};
+  }
+  return n;
+}
+
+}  // namespace converter::scan

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "converter/line_class.h"
+#include "converter/line_scan.h"
+
+namespace converter {
+namespace {
+
+struct TText {
+  std::string_view text;
+  std::uint16_t bit;
+};
+constexpr TText kTexts[] = {
+    {"Password failure?", lcPasswordFailure},
+    {" Handshake time - ", lcHandshake},
+    {": End of batch", lcEndOfBatch},
+    {" transfer protocol complete", lcProtocolComplete},
+    {"   Address : ", lcAddress},
+    {"Password-protected session", lcPasswordProtected},
+    {"Session completed successfully", lcCompletedSuccess},
+    {"Sending '", lcSending},
+    {" Sent ", lcSent},
+    {"Receiving '", lcReceiving},
+    {" Received ", lcReceived},
+    {" Part of '", lcPartOf},
+};
+
+struct TExpected {
+  std::string line;
+  std::uint16_t classes;
+};
+
+// The lines as the line reader cuts them, each with the texts a plain
+// search finds in it.
+std::vector<TExpected> Expected(const std::string& run) {
+  std::vector<TExpected> lines;
+  std::size_t at = 0;
+  do {
+    std::size_t end = at;
+    while (end < run.size() && run[end] != '\r' && run[end] != '\n') ++end;
+    TExpected e{run.substr(at, end - at), 0};
+    for (const TText& t : kTexts) {
+      if (e.line.find(t.text) != std::string::npos) e.classes |= t.bit;
+    }
+    lines.push_back(e);
+    at = end;
+    if (at < run.size())
+      at += run[at] == '\r' && at + 1 < run.size() && run[at + 1] == '\n' ? 2u : 1u;
+  } while (at < run.size());
+  return lines;
+}
+
+void ExpectScansAgree(const std::string& run) {
+  const std::vector<TExpected> expected = Expected(run);
+  std::vector<TLogLine> out(run.size() + 1);
+  for (int kind = 0; kind < 3; ++kind) {
+    std::size_t n = 0;
+    if (!ScanLinesWith(kind, run.data(), run.size(), out.data(), n)) continue;
+    ASSERT_EQ(n, expected.size()) << "scan " << kind;
+    for (std::size_t i = 0; i < n; ++i) {
+      ASSERT_EQ(std::string_view(out[i].text, out[i].size), expected[i].line)
+          << "scan " << kind << " line " << i;
+      ASSERT_EQ(out[i].classes, expected[i].classes) << "scan " << kind << " line " << i;
+    }
+  }
+}
+
+TEST(ScanLines, TerminatorsAsTheLineReaderCutsThem) {
+  // Bytes after the last terminator are one more line; a run that ends with
+  // one has none after it; an empty run is one empty line.
+  for (const std::string run :
+       {"", "a", "a\r\n", "a\r\nb", "\n\r", "\r\r\n\n", "a\rb\nc\r\nd", "\r", "\n", "x\r\n\r\n"}) {
+    ExpectScansAgree(run);
+  }
+  std::vector<TLogLine> out(4);
+  EXPECT_EQ(ScanLines("a\r\nb\r\n", 6, out.data()), 2u);
+  EXPECT_EQ(ScanLines("", 0, out.data()), 1u);
+  EXPECT_EQ(out[0].size, 0u);
+}
+
+// Generated runs: every text whole, cut short and in the wrong case, the
+// byte pairs the scan looks for on their own, CRs and LFs in every order,
+// NULs and high bytes, at every place of the 64-byte blocks and across them.
+TEST(ScanLines, EveryScanFindsWhatAPlainSearchFinds) {
+  std::mt19937 random(20031109);
+  const std::vector<std::string> pieces = [] {
+    std::vector<std::string> p;
+    for (const TText& t : kTexts) {
+      p.emplace_back(t.text);
+      p.emplace_back(t.text.substr(0, t.text.size() - 1));
+      p.emplace_back(t.text.substr(1));
+      std::string lower(t.text);
+      for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+      p.push_back(lower);
+    }
+    for (const char* s : {" '", "Se", "Re", "Pa", "Ha", "En", "fe", "Ad", "\r", "\n", "\r\n",
+                          "\n\r", "\xff\x80", "  ", "x", "'"}) {
+      p.emplace_back(s);
+    }
+    p.emplace_back(std::string(1, '\0'));
+    return p;
+  }();
+  for (int round = 0; round < 3000; ++round) {
+    std::string run;
+    const int parts = static_cast<int>(random() % 40);
+    for (int k = 0; k < parts; ++k) {
+      if (random() % 4 == 0) {
+        run.append(random() % 70, static_cast<char>('a' + random() % 26));
+      } else {
+        run += pieces[random() % pieces.size()];
+      }
+    }
+    ExpectScansAgree(run);
+    if (HasFailure()) {
+      ADD_FAILURE() << "round " << round;
+      return;
+    }
+  }
+}
+
+TEST(ScanLines, ClassifyLineAgreesWithTheScan) {
+  const std::string line = "  09 Nov 2003 15:22:01 Sending 'A' Sent A Part of 'x' Received";
+  std::vector<TLogLine> out(line.size() + 1);
+  ASSERT_EQ(ScanLines(line.data(), line.size(), out.data()), 1u);
+  EXPECT_EQ(out[0].classes, ClassifyLine(line));
+  EXPECT_EQ(out[0].classes, lcSending | lcSent | lcPartOf);
+}
+
+}  // namespace
+}  // namespace converter
