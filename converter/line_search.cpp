@@ -23,8 +23,14 @@ bool EqualsUpper(std::string_view line, std::size_t at, std::string_view text) n
 std::size_t FindUpper(std::string_view line, std::string_view text, std::size_t last) noexcept {
   if (text.empty() || line.size() < text.size()) return std::string_view::npos;
   const std::size_t end = std::min(last, line.size() - text.size());
+  // Two bytes are looked at before the rest.
+  const char first = text[0];
+  const char second = text.size() > 1 ? text[1] : '\0';
   for (std::size_t at = 0; at <= end; ++at) {
-    if (EqualsUpper(line, at, text)) return at;
+    if (Upper(line[at]) == first && (text.size() == 1 || Upper(line[at + 1]) == second) &&
+        EqualsUpper(line, at, text)) {
+      return at;
+    }
   }
   return std::string_view::npos;
 }

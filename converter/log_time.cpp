@@ -1,5 +1,7 @@
 #include "converter/log_time.h"
 
+#include <cstring>
+
 #include "converter/node_address.h"
 #include "converter/run_state.h"
 #include "mstring/char_set.h"
@@ -39,68 +41,77 @@ std::uint16_t MonthOf3(const char* name) noexcept {
   return MonthOf(std::string_view(name, 3));
 }
 
-std::uint16_t Digits(std::string_view text, std::size_t at, std::size_t count) noexcept {
-  std::uint16_t value = 0;
-  for (std::size_t i = at; i < at + count; ++i) {
-    value = static_cast<std::uint16_t>(value * 10 + (text[i] - '0'));
-  }
-  return value;
-}
-
 // The mailer writes "DD Mon YYYY HH:MM:SS", always. For exactly that shape
 // the fields are read in place, as the word rules would read them; any other
-// text takes the word rules.
-bool ReadCanonical(std::string_view text, platform::SystemTime& t) noexcept {
-  if (text.size() != 20) return false;
-  const char* c = text.data();
-  const auto digit = [c](int i) { return static_cast<unsigned>(c[i] - '0') <= 9; };
-  const auto word = [c](int i) {
-    return !kTimestampDelims.Contains(static_cast<unsigned char>(c[i]));
-  };
-  if (!(digit(0) && digit(1) && c[2] == ' ' && word(3) && word(4) && word(5) && c[6] == ' ' &&
-        digit(7) && digit(8) && digit(9) && digit(10) && c[11] == ' ' && digit(12) && digit(13) &&
-        c[14] == ':' && digit(15) && digit(16) && c[17] == ':' && digit(18) && digit(19))) {
-    return false;
-  }
-  t.Day = Digits(text, 0, 2);
-  t.Month = MonthOf3(c + 3);
-  t.Year = Digits(text, 7, 4);
-  t.Hour = Digits(text, 12, 2);
-  t.Minute = Digits(text, 15, 2);
-  t.Second = Digits(text, 18, 2);
-  return true;
-}
-
-// The file time of the start of the last day read, since the lines of a log
-// come day after day: the calendar is worked out once a day, not per line.
+// text takes the word rules. The lines of a log come day after day, so the
+// date's part of the text is compared as bytes with the last one read, and
+// the calendar is worked out once a day.
 struct TDayCache {
-  bool valid = false;
-  std::uint16_t year = 0, month = 0, day = 0;
+  bool filled = false;
+  char date[12] = {};  // "DD Mon YYYY "
+  bool valid = false;  // the date is one of the calendar's
   std::uint64_t midnight = 0;
 };
 
-// The Unix time of canonical fields, through the day cache.
-std::int32_t CanonicalToUnix(const platform::SystemTime& t, bool toUtc) noexcept {
-  thread_local TDayCache cache;
-  if (!cache.valid || t.Year != cache.year || t.Month != cache.month || t.Day != cache.day) {
-    platform::SystemTime midnight = t;
-    midnight.Hour = midnight.Minute = midnight.Second = 0;
-    std::uint64_t fileTime = 0;
-    if (!platform::SystemTimeToFileTime(midnight, fileTime)) return 0;
-    cache = {true, t.Year, t.Month, t.Day, fileTime};
+bool IsDigit(char c) noexcept {
+  return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') <= 9;
+}
+
+unsigned Two(const char* c) noexcept {
+  return static_cast<unsigned>(c[0] - '0') * 10 + static_cast<unsigned>(c[1] - '0');
+}
+
+// Reads a canonical date into the cache; false when the text is none.
+bool ReadDate(const char* c, TDayCache& cache) noexcept {
+  const auto word = [c](int i) {
+    return !kTimestampDelims.Contains(static_cast<unsigned char>(c[i]));
+  };
+  if (!(IsDigit(c[0]) & IsDigit(c[1]) & (c[2] == ' ') & word(3) & word(4) & word(5) &
+        (c[6] == ' ') & IsDigit(c[7]) & IsDigit(c[8]) & IsDigit(c[9]) & IsDigit(c[10]) &
+        (c[11] == ' '))) {
+    return false;
   }
-  if (t.Hour > 23 || t.Minute > 59 || t.Second > 59) return 0;
+  platform::SystemTime midnight;
+  midnight.Day = static_cast<std::uint16_t>(Two(c));
+  midnight.Month = MonthOf3(c + 3);
+  midnight.Year = static_cast<std::uint16_t>(Two(c + 7) * 100 + Two(c + 9));
+  cache.filled = true;
+  std::memcpy(cache.date, c, sizeof cache.date);
+  cache.valid = platform::SystemTimeToFileTime(midnight, cache.midnight);
+  return true;
+}
+
+// The Unix time of a canonical text, through the day cache; false when the
+// text is not canonical.
+bool CanonicalToUnix(std::string_view text, bool toUtc, std::int32_t& unix) noexcept {
+  thread_local TDayCache cache;
+  if (text.size() != 20) return false;
+  const char* c = text.data();
+  if (!(IsDigit(c[12]) & IsDigit(c[13]) & (c[14] == ':') & IsDigit(c[15]) & IsDigit(c[16]) &
+        (c[17] == ':') & IsDigit(c[18]) & IsDigit(c[19]))) {
+    return false;
+  }
+  if (!(cache.filled && std::memcmp(c, cache.date, sizeof cache.date) == 0) &&
+      !ReadDate(c, cache)) {
+    return false;
+  }
+  const unsigned hour = Two(c + 12), minute = Two(c + 15), second = Two(c + 18);
+  if (!cache.valid || hour > 23 || minute > 59 || second > 59) {
+    unix = 0;
+    return true;
+  }
   std::int64_t fileTime = static_cast<std::int64_t>(cache.midnight) +
-                          (t.Hour * std::int64_t{3600} + t.Minute * 60 + t.Second) * 10000000;
+                          (hour * std::int64_t{3600} + minute * 60 + second) * 10000000;
   if (toUtc) fileTime += static_cast<std::int64_t>(UtcBias()) * 600000000;
-  return fileTime < 0 ? 0 : mstring::FileTimeToUnix(static_cast<std::uint64_t>(fileTime));
+  unix = fileTime < 0 ? 0 : mstring::FileTimeToUnix(static_cast<std::uint64_t>(fileTime));
+  return true;
 }
 
 }  // namespace
 
 std::int32_t LogTimeToUnix(std::string_view text, bool toUtc) noexcept {
+  if (std::int32_t unix = 0; CanonicalToUnix(text, toUtc, unix)) return unix;
   platform::SystemTime t;
-  if (ReadCanonical(text, t)) return CanonicalToUnix(t, toUtc);
   t.Day = Field(1, text);
   t.Month = MonthOf(mstring::ExtractWordView(2, text, kTimestampDelims));
   t.Year = Field(3, text);

@@ -5,6 +5,7 @@
 
 #include "converter/confirmations.h"
 #include "converter/node_address.h"
+#include "converter/transfer_text.h"
 #include "mstring/char_set.h"
 #include "mstring/text.h"
 #include "xbase/text.h"
@@ -29,41 +30,13 @@ std::string_view Word(std::uint16_t n, std::string_view text) noexcept {
   return mstring::ExtractWordView(n, text, kTransferDelims);
 }
 
-// The delimiters as a table of bytes, for the word splitter's inner loop.
-struct TDelimTable {
-  bool is[256];
-};
-constexpr TDelimTable MakeDelimTable() {
-  TDelimTable t{};
-  for (int c = 0; c < 256; ++c) t.is[c] = kTransferDelims.Contains(static_cast<unsigned char>(c));
-  return t;
-}
-constexpr TDelimTable kDelims = MakeDelimTable();
-
-// The next word of text at or after i; i moves past it.
-std::string_view NextWord(std::string_view text, std::size_t& i) noexcept {
-  const std::size_t n = text.size();
-  while (i < n && kDelims.is[static_cast<unsigned char>(text[i])]) ++i;
-  const std::size_t start = i;
-  while (i < n && !kDelims.is[static_cast<unsigned char>(text[i])]) ++i;
-  return text.substr(start, i - start);
-}
-
 // The words of a transfer text the rules look at: the first two, and the
 // next two when the second is "->" (a file under a second name).
 struct TWords {
-  std::string_view w[5];
-  bool secondName = false;
-  explicit TWords(std::string_view text) noexcept {
-    std::size_t i = 0;
-    w[1] = NextWord(text, i);
-    w[2] = NextWord(text, i);
-    secondName = w[2] == kSecondName;
-    if (secondName) {
-      w[3] = NextWord(text, i);
-      w[4] = NextWord(text, i);
-    }
-  }
+  TTransferText text;
+  bool secondName;
+  explicit TWords(std::string_view transfer) noexcept
+      : text(transfer), secondName(text.Word(2) == kSecondName) {}
 };
 
 // The value of a number written with thousands separators.
@@ -104,8 +77,8 @@ std::int32_t SizeValue(std::string_view word) {
 
 // The size of a transfer text: word 2, or word 4 when the file has a second
 // name ("->" as word 2).
-std::int32_t TransferSize(const TWords& words) {
-  return SizeValue(words.secondName ? words.w[4] : words.w[2]);
+std::int32_t TransferSize(TWords& words) {
+  return SizeValue(words.text.Word(words.secondName ? 4 : 2));
 }
 
 // What follows the word's last backslash, colon or NUL, as a view into it.
@@ -156,8 +129,8 @@ void AccountSent(const TSession& s, THistRec& rec) {
   };
   if (s.Count() <= kShortSession) {
     for (std::int32_t i = FindLine(s, lcSending); i != -1; i = FindLineFrom(s, lcSending, i + 1)) {
-      const TWords words(From(s.Line(i), 32, 255));
-      const std::string_view name = FileName(words.secondName ? words.w[3] : words.w[1]);
+      TWords words(From(s.Line(i), 32, TTransferText::kMaxSize));
+      const std::string_view name = words.text.FileNameOf(words.secondName ? 3 : 1);
       if (FindLineBothFrom(s, lcSent, name, i, kSentNameAt) != -1) add(TransferSize(words));
     }
     return;
@@ -166,9 +139,9 @@ void AccountSent(const TSession& s, THistRec& rec) {
   auto& queries = scratch.queries;
   auto& sizes = scratch.sizes;
   for (std::int32_t i = FindLine(s, lcSending); i != -1; i = FindLineFrom(s, lcSending, i + 1)) {
-    const TWords words(From(s.Line(i), 32, 255));
+    TWords words(From(s.Line(i), 32, TTransferText::kMaxSize));
     sizes.push_back(TransferSize(words));
-    queries.push_back({i, FileName(words.secondName ? words.w[3] : words.w[1])});
+    queries.push_back({i, words.text.FileNameOf(words.secondName ? 3 : 1)});
   }
   FindConfirmations(s, lcSent, queries, scratch.confirmed);
   for (std::size_t k = 0; k < queries.size(); ++k) {
@@ -185,7 +158,7 @@ struct TReceive {
 };
 
 // What the lines from i on tell of the file received on line i.
-TReceive ReadReceive(const TSession& s, std::int32_t i, const TWords& words) {
+TReceive ReadReceive(const TSession& s, std::int32_t i, TWords& words) {
   const std::int32_t count = s.Count();
   const std::string_view line = s.Line(i);
   TReceive r;
@@ -226,10 +199,10 @@ void AccountReceived(const TSession& s, THistRec& rec) {
   if (s.Count() <= kShortSession) {
     for (std::int32_t i = FindLine(s, lcReceiving); i != -1;
          i = FindLineFrom(s, lcReceiving, i + 1)) {
-      const TWords words(From(s.Line(i), 34, 255));
+      TWords words(From(s.Line(i), 34, TTransferText::kMaxSize));
       const TReceive r = ReadReceive(s, i, words);
-      const bool confirmed = !r.partOf && FindLineBothFrom(s, lcReceived, FileName(words.w[1]), i,
-                                                           kReceivedNameAt) != -1;
+      const bool confirmed = !r.partOf && FindLineBothFrom(s, lcReceived, words.text.FileNameOf(1),
+                                                           i, kReceivedNameAt) != -1;
       AddReceive(r, confirmed, rec);
     }
     return;
@@ -240,9 +213,9 @@ void AccountReceived(const TSession& s, THistRec& rec) {
   auto& queries = scratch.queries;
   for (std::int32_t i = FindLine(s, lcReceiving); i != -1;
        i = FindLineFrom(s, lcReceiving, i + 1)) {
-    const TWords words(From(s.Line(i), 34, 255));
+    TWords words(From(s.Line(i), 34, TTransferText::kMaxSize));
     receives.push_back(ReadReceive(s, i, words));
-    queries.push_back({i, receives.back().partOf ? std::string_view() : FileName(words.w[1])});
+    queries.push_back({i, receives.back().partOf ? std::string_view() : words.text.FileNameOf(1)});
   }
   FindConfirmations(s, lcReceived, queries, scratch.confirmed);
   for (std::size_t k = 0; k < receives.size(); ++k) {

@@ -1,0 +1,112 @@
+#include "converter/transfer_text.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace converter {
+namespace {
+
+// The masks of the 64 bytes at p: delimiters, and path stops.
+void Masks64(const char* p, std::uint64_t& delims, std::uint64_t& stops) noexcept {
+#if defined(__SSE2__)
+  delims = 0;
+  stops = 0;
+  const auto same = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    const __m128i d = _mm_or_si128(_mm_or_si128(same(v, ' '), same(v, '\'')),
+                                   _mm_or_si128(same(v, '('), same(v, ')')));
+    const __m128i s = _mm_or_si128(_mm_or_si128(same(v, '\\'), same(v, ':')), same(v, '\0'));
+    delims |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(d)))
+              << (16 * k);
+    stops |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(s)))
+             << (16 * k);
+  }
+#else
+  delims = 0;
+  stops = 0;
+  for (int k = 0; k < 64; ++k) {
+    const char c = p[k];
+    if (c == ' ' || c == '\'' || c == '(' || c == ')') delims |= std::uint64_t{1} << k;
+    if (c == '\\' || c == ':' || c == '\0') stops |= std::uint64_t{1} << k;
+  }
+#endif
+}
+
+}  // namespace
+
+TTransferText::TTransferText(std::string_view text) noexcept : text_(text) {
+  // A copy in whole blocks, so that no byte past the text is read where it
+  // lies; the rest of its last block is zeros, marked as past the text.
+  char copy[256];
+  const std::size_t blocks = (text.size() + 63) / 64;
+  std::memset(copy + 64 * (blocks == 0 ? 0 : blocks - 1), 0, 64);
+  if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+  for (std::size_t b = 0; b < 4; ++b) {
+    if (b < blocks) {
+      Masks64(copy + 64 * b, delims_[b], stops_[b]);
+    } else {
+      delims_[b] = ~std::uint64_t{0};
+      stops_[b] = 0;
+    }
+  }
+  if (const std::size_t tail = text.size() % 64; tail != 0) {
+    const std::uint64_t inside = (std::uint64_t{1} << tail) - 1;
+    delims_[blocks - 1] |= ~inside;
+    stops_[blocks - 1] &= inside;
+  }
+}
+
+// The first place at or after `from` that is a delimiter (delim) or none.
+std::size_t TTransferText::NextDelim(std::size_t from, bool delim) const noexcept {
+  for (std::size_t b = from / 64; b < 4; ++b) {
+    std::uint64_t bits = delim ? delims_[b] : ~delims_[b];
+    if (b == from / 64) bits &= ~std::uint64_t{0} << (from % 64);
+    if (bits != 0) return 64 * b + static_cast<std::size_t>(__builtin_ctzll(bits));
+  }
+  return 256;
+}
+
+void TTransferText::Find(int n) noexcept {
+  while (found_ < n) {
+    const std::size_t from = end_[found_];
+    std::size_t begin = NextDelim(from, false);
+    std::size_t end = begin;
+    if (begin >= text_.size()) {
+      begin = end = text_.size();
+    } else {
+      end = NextDelim(begin, true);
+    }
+    ++found_;
+    begin_[found_] = begin;
+    end_[found_] = end;
+  }
+}
+
+std::string_view TTransferText::Word(int n) noexcept {
+  Find(n);
+  return text_.substr(begin_[n], end_[n] - begin_[n]);
+}
+
+std::string_view TTransferText::FileNameOf(int n) noexcept {
+  Find(n);
+  const std::size_t begin = begin_[n];
+  std::size_t end = end_[n];
+  // The last stop before the word's end, looking no further back than its
+  // start.
+  for (std::size_t b = end / 64 + 1; b-- > begin / 64;) {
+    std::uint64_t bits = stops_[b];
+    if (b == end / 64) bits &= (std::uint64_t{1} << (end % 64)) - 1;
+    if (b == begin / 64) bits &= ~std::uint64_t{0} << (begin % 64);
+    if (bits != 0) {
+      const std::size_t at = 64 * b + 63 - static_cast<std::size_t>(__builtin_clzll(bits));
+      return text_.substr(at + 1, end - at - 1);
+    }
+  }
+  return text_.substr(begin, end - begin);
+}
+
+}  // namespace converter

@@ -1,0 +1,40 @@
+#include "converter/transfer_text.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "mstring/char_set.h"
+#include "mstring/text.h"
+#include "xbase/text.h"
+
+namespace converter {
+namespace {
+
+// Words and file names as the word rules give them, for texts of every
+// length up to the limit, with the delimiters and path stops everywhere and
+// words across the 64-byte blocks the masks are made of.
+TEST(TransferText, WordsAndNamesAsTheWordRulesGiveThem) {
+  const mstring::TCharSet delims(" '()");
+  const std::string alphabet = std::string(" '()\\\\:-ab.,0", 13) + std::string(1, '\0');
+  std::mt19937 random(7);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(random() % (TTransferText::kMaxSize + 1), 'x');
+    const int spread = 1 + static_cast<int>(random() % 8);
+    for (char& c : text) {
+      if (static_cast<int>(random() % 8) < spread) c = alphabet[random() % alphabet.size()];
+    }
+    TTransferText t(text);
+    for (int n = 1; n <= 4; ++n) {
+      const std::string_view word =
+          mstring::ExtractWordView(static_cast<std::uint16_t>(n), text, delims);
+      ASSERT_EQ(t.Word(n), word) << round << " word " << n;
+      const std::string name = xbase::FileNameOfPath(word);
+      ASSERT_EQ(t.FileNameOf(n), name) << round << " name " << n;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace converter
