@@ -57,8 +57,15 @@ inline bool AtColumn(std::string_view line, std::string_view text, std::size_t c
   // most lines fail on the byte after it, so test that before the rest.
   const std::size_t probe = text.size() > 1 ? 1 : 0;
   if (line[at + probe] != text[probe] || line.compare(at, text.size(), text) != 0) return false;
-  // No earlier occurrence: it would end before at + text.size() - 1.
-  return line.substr(0, at + text.size() - 1).find(text) == std::string_view::npos;
+  // No earlier occurrence, one that starts before `at`. The place before it
+  // is mostly the timestamp, where the texts' first two bytes seldom stand.
+  for (std::size_t j = 0; j < at; ++j) {
+    if (line[j] == text[0] && (text.size() == 1 || line[j + 1] == text[1]) &&
+        line.compare(j, text.size(), text) == 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The same test on the line upper-cased (a-z to A-Z); text is upper-case.

@@ -19,12 +19,6 @@ std::string_view Piece(std::string_view text, std::int64_t from, std::int64_t co
   return text.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(count));
 }
 
-// The 1-based column of the first `c`, 0 when absent.
-std::int64_t Column(std::string_view text, char c) noexcept {
-  const std::size_t at = text.find(c);
-  return at == std::string_view::npos ? 0 : static_cast<std::int64_t>(at) + 1;
-}
-
 std::uint16_t Low16(std::string_view piece) noexcept {
   return static_cast<std::uint16_t>(static_cast<std::uint32_t>(StrToIntOr0(piece)));
 }
@@ -82,13 +76,28 @@ std::int32_t StrToIntOr0(std::string_view text) noexcept {
 
 void ParseNodeAddress(std::string_view text, std::uint16_t& zone, std::uint16_t& net,
                       std::uint16_t& node, std::uint16_t& point) noexcept {
-  if (const std::size_t at = text.find('@'); at != std::string_view::npos) {
-    text = text.substr(0, at);
+  // The domain after '@' is no part of the address; the first ':', '/' and
+  // '.' before it divide the rest (1-based columns, 0 for none).
+  std::int64_t a = 0, b = 0, d = 0;
+  std::size_t length = 0;
+  for (; length < text.size() && text[length] != '@'; ++length) {
+    const auto column = static_cast<std::int64_t>(length) + 1;
+    switch (text[length]) {
+      case ':':
+        if (a == 0) a = column;
+        break;
+      case '/':
+        if (b == 0) b = column;
+        break;
+      case '.':
+        if (d == 0) d = column;
+        break;
+      default:
+        break;
+    }
   }
+  text = text.substr(0, length);
   if (text.empty()) return;
-  const std::int64_t a = Column(text, ':');
-  const std::int64_t b = Column(text, '/');
-  const std::int64_t d = Column(text, '.');
   const auto rest = static_cast<std::int64_t>(text.size());
 
   zone = Low16(Piece(text, 1, a - 1));
