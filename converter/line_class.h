@@ -26,6 +26,10 @@ enum TLineClass : std::uint16_t {
   lcReceiving = 1 << 9,          // "Receiving '"
   lcReceived = 1 << 10,          // " Received "
   lcPartOf = 1 << 11,            // " Part of '"
+  // The closing texts, which close a session only at column 23: a line
+  // without them is no closing line, whatever else it holds.
+  lcSessionAborted = 1 << 12,    // " Session aborted"
+  lcSessionCompleted = 1 << 13,  // " Session completed "
 };
 
 // The texts of TLineClass the line contains, as bits, for a line on its own.

@@ -23,7 +23,8 @@ struct TBytePair {
 };
 inline constexpr TBytePair kPairs[8] = {
     {' ', '\''},  // "Sending '", "Receiving '", " Part of '"
-    {'S', 'e'},   // " Sent ", "Session completed successfully"
+    {'S', 'e'},   // " Sent ", "Session completed successfully", " Session aborted",
+                  // " Session completed "
     {'R', 'e'},   // " Received "
     {'P', 'a'},   // "Password failure?", "Password-protected session"
     {'H', 'a'},   // " Handshake time - "
@@ -100,6 +101,8 @@ std::uint16_t TextsAt(const char* begin, const char* end, const char* p) noexcep
     case 'S':
       if (at(1, " Sent ")) bits |= lcSent;
       if (at(0, "Session completed successfully")) bits |= lcCompletedSuccess;
+      if (at(1, " Session aborted")) bits |= lcSessionAborted;
+      if (at(1, " Session completed ")) bits |= lcSessionCompleted;
       break;
     case 'R':
       if (at(1, " Received ")) bits |= lcReceived;

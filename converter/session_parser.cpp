@@ -107,7 +107,10 @@ void ParseLog(mstring::TMappedMemoryStream& reader) {
       lines.push_back(current);
       classes.push_back(currentClasses);
       current = log.Next(currentClasses);
-      if (log.Eof() || IsClosingLine(current)) break;
+      if (log.Eof() || ((currentClasses & (lcSessionAborted | lcSessionCompleted)) != 0 &&
+                        IsClosingLine(current))) {
+        break;
+      }
     }
     lines.push_back(current);
     classes.push_back(currentClasses);

@@ -28,6 +28,8 @@ constexpr TText kTexts[] = {
     {"Receiving '", lcReceiving},
     {" Received ", lcReceived},
     {" Part of '", lcPartOf},
+    {" Session aborted", lcSessionAborted},
+    {" Session completed ", lcSessionCompleted},
 };
 
 struct TExpected {
