@@ -10,10 +10,15 @@ namespace {
 // Above this many line comparisons the automaton pays for itself.
 constexpr std::size_t kLinearLimit = 1 << 16;
 
-// An Aho-Corasick automaton over the distinct names.
+// An Aho-Corasick automaton over the distinct names. Its nodes lie in one
+// list, each child linked to its next sibling: building it costs no
+// allocation per node.
 class TNameAutomaton {
  public:
   explicit TNameAutomaton(const std::vector<std::string>& names) {
+    std::size_t bytes = 1;
+    for (const std::string& name : names) bytes += name.size();
+    nodes_.reserve(bytes);
     nodes_.emplace_back();
     for (std::size_t id = 0; id < names.size(); ++id) {
       std::int32_t node = 0;
@@ -21,9 +26,12 @@ class TNameAutomaton {
         std::int32_t next = Edge(node, c);
         if (next < 0) {
           next = static_cast<std::int32_t>(nodes_.size());
-          nodes_[static_cast<std::size_t>(node)].children.emplace_back(c, next);
+          Node child;
+          child.label = c;
+          child.nextSibling = nodes_[static_cast<std::size_t>(node)].firstChild;
+          nodes_.push_back(child);
+          nodes_[static_cast<std::size_t>(node)].firstChild = next;
           if (node == 0) rootEdges_[static_cast<unsigned char>(c)] = next;
-          nodes_.emplace_back();
         }
         node = next;
       }
@@ -46,20 +54,22 @@ class TNameAutomaton {
 
  private:
   struct Node {
-    std::vector<std::pair<char, std::int32_t>> children;
+    std::int32_t firstChild = -1;
+    std::int32_t nextSibling = -1;
     std::int32_t fail = 0;
     std::int32_t output = 0;  // the nearest node down the fail links that ends a name
     std::int32_t name = -1;
+    char label = 0;
   };
 
   const Node& At(std::int32_t node) const { return nodes_[static_cast<std::size_t>(node)]; }
 
   // The root has an edge for most bytes of a name's start: a table. Below
-  // it a node has few children, found by a look down a short list.
+  // it a node has few children, found by a look down its siblings.
   std::int32_t Edge(std::int32_t node, char c) const {
     if (node == 0) return rootEdges_[static_cast<unsigned char>(c)];
-    for (const auto& [k, child] : At(node).children) {
-      if (k == c) return child;
+    for (std::int32_t child = At(node).firstChild; child >= 0; child = At(child).nextSibling) {
+      if (At(child).label == c) return child;
     }
     return -1;
   }
@@ -77,11 +87,14 @@ class TNameAutomaton {
   // children's need it.
   void LinkFailures() {
     std::vector<std::int32_t> queue;
-    for (const auto& [c, child] : nodes_[0].children) queue.push_back(child);
+    queue.reserve(nodes_.size());
+    for (std::int32_t child = At(0).firstChild; child >= 0; child = At(child).nextSibling) {
+      queue.push_back(child);
+    }
     for (std::size_t head = 0; head < queue.size(); ++head) {
       const std::int32_t node = queue[head];
-      for (const auto& [c, child] : At(node).children) {
-        const std::int32_t fail = Step(At(node).fail, c);
+      for (std::int32_t child = At(node).firstChild; child >= 0; child = At(child).nextSibling) {
+        const std::int32_t fail = Step(At(node).fail, At(child).label);
         Node& n = nodes_[static_cast<std::size_t>(child)];
         n.fail = fail;
         n.output = At(fail).name >= 0 ? fail : At(fail).output;

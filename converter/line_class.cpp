@@ -4,6 +4,7 @@
 
 namespace converter {
 namespace {
+// The scan's text tests, built here for one line at a time.
 struct TOneLine {};
 }  // namespace
 

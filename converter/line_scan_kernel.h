@@ -73,9 +73,9 @@ TBlockMasks PortableMasks(const char* p, std::size_t n, bool next) noexcept {
   return m;
 }
 
-// Plain bytes and memcmp only: nothing here may call an inline function
-// that other files build too.
-// The text starts `offset` bytes before p.
+// Whether text stands `offset` bytes before p, inside [begin, end). Plain
+// bytes and memcmp only: nothing here may call an inline function that
+// other files build too.
 template <class Isa, std::size_t N>
 bool TextAt(const char* begin, const char* end, const char* p, std::ptrdiff_t offset,
             const char (&text)[N]) noexcept {

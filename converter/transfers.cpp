@@ -8,7 +8,6 @@
 #include "converter/transfer_text.h"
 #include "mstring/char_set.h"
 #include "mstring/text.h"
-#include "xbase/text.h"
 
 namespace converter {
 namespace {
