@@ -66,9 +66,9 @@ bool ReadDate(const char* c, TDayCache& cache) noexcept {
   const auto word = [c](int i) {
     return !kTimestampDelims.Contains(static_cast<unsigned char>(c[i]));
   };
-  if (!(IsDigit(c[0]) & IsDigit(c[1]) & (c[2] == ' ') & word(3) & word(4) & word(5) &
-        (c[6] == ' ') & IsDigit(c[7]) & IsDigit(c[8]) & IsDigit(c[9]) & IsDigit(c[10]) &
-        (c[11] == ' '))) {
+  if (!(IsDigit(c[0]) && IsDigit(c[1]) && c[2] == ' ' && word(3) && word(4) && word(5) &&
+        c[6] == ' ' && IsDigit(c[7]) && IsDigit(c[8]) && IsDigit(c[9]) && IsDigit(c[10]) &&
+        c[11] == ' ')) {
     return false;
   }
   platform::SystemTime midnight;
@@ -87,8 +87,8 @@ bool CanonicalToUnix(std::string_view text, bool toUtc, std::int32_t& unix) noex
   thread_local TDayCache cache;
   if (text.size() != 20) return false;
   const char* c = text.data();
-  if (!(IsDigit(c[12]) & IsDigit(c[13]) & (c[14] == ':') & IsDigit(c[15]) & IsDigit(c[16]) &
-        (c[17] == ':') & IsDigit(c[18]) & IsDigit(c[19]))) {
+  if (!(IsDigit(c[12]) && IsDigit(c[13]) && c[14] == ':' && IsDigit(c[15]) && IsDigit(c[16]) &&
+        c[17] == ':' && IsDigit(c[18]) && IsDigit(c[19]))) {
     return false;
   }
   if (!(cache.filled && std::memcmp(c, cache.date, sizeof cache.date) == 0) &&
