@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace converter {
 namespace {
@@ -37,10 +42,61 @@ std::size_t FindUpper(std::string_view line, std::string_view text, std::size_t 
 
 }  // namespace
 
+namespace {
+
+template <bool upper>
+bool StandsBeforeAs(std::string_view line, std::string_view text, std::size_t at) noexcept {
+  const auto same = [&](std::size_t j) {
+    if constexpr (upper) {
+      return EqualsUpper(line, j, text);
+    } else {
+      return std::memcmp(line.data() + j, text.data(), text.size()) == 0;
+    }
+  };
+#if defined(__SSE2__)
+  // Sixteen places at a time: where the text's first two bytes stand. The
+  // text stands at `at`, so the bytes up to at + 1 are the line's.
+  if (text.size() > 1 && at >= 16) {
+    const auto either = [](char c) {
+      const __m128i exact = _mm_set1_epi8(c);
+      const bool letter = upper && c >= 'A' && c <= 'Z';
+      return std::pair{exact, _mm_set1_epi8(letter ? static_cast<char>(c + 32) : c)};
+    };
+    const auto [first, firstSmall] = either(text[0]);
+    const auto [second, secondSmall] = either(text[1]);
+    const auto at16 = [&](std::size_t base) {
+      const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + base));
+      const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + base + 1));
+      const __m128i m0 = _mm_or_si128(_mm_cmpeq_epi8(b0, first), _mm_cmpeq_epi8(b0, firstSmall));
+      const __m128i m1 = _mm_or_si128(_mm_cmpeq_epi8(b1, second), _mm_cmpeq_epi8(b1, secondSmall));
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(m0, m1)));
+    };
+    for (std::size_t from = 0; from < at; from += 16) {
+      const std::size_t base = std::min(from, at - 16);
+      for (unsigned places = at16(base); places != 0; places &= places - 1) {
+        if (same(base + static_cast<std::size_t>(__builtin_ctz(places)))) return true;
+      }
+    }
+    return false;
+  }
+#endif
+  for (std::size_t j = 0; j < at; ++j) {
+    if (same(j)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool StandsBefore(std::string_view line, std::string_view text, std::size_t at,
+                  bool upper) noexcept {
+  return upper ? StandsBeforeAs<true>(line, text, at) : StandsBeforeAs<false>(line, text, at);
+}
+
 bool AtColumnUpper(std::string_view line, std::string_view text, std::size_t column) noexcept {
   const std::size_t at = column - 1;
   if (text.empty() || line.size() < at || !EqualsUpper(line, at, text)) return false;
-  return FindUpper(line, text, at) == at;
+  return !StandsBefore(line, text, at, true);
 }
 
 bool ContainsUpper(std::string_view line, std::string_view text) noexcept {
@@ -56,9 +112,19 @@ bool ContainsUpper(std::string_view line, std::string_view text) noexcept {
   return FindUpper(line, text, std::string_view::npos) != std::string_view::npos;
 }
 
-TClassifiedSession::TClassifiedSession(std::span<const std::string_view> lines) : lines_(lines) {
-  classes_.reserve(lines.size());
-  for (const std::string_view line : lines) classes_.push_back(ClassifyLine(line));
+TClassifiedSession::TClassifiedSession(std::span<const std::string_view> lines) {
+  lines_.reserve(lines.size());
+  for (const std::string_view line : lines) {
+    lines_.push_back({line.data(), line.size(), ClassifyLine(line)});
+  }
+}
+
+TClassifiedSession::TClassifiedSession(std::span<const std::string_view> lines,
+                                       std::span<const std::uint16_t> classes) {
+  lines_.reserve(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    lines_.push_back({lines[i].data(), lines[i].size(), classes[i]});
+  }
 }
 
 std::int32_t FindLine(const TSession& s, std::uint16_t text) noexcept {

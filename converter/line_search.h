@@ -16,37 +16,48 @@
 #include <vector>
 
 #include "converter/line_class.h"
+#include "converter/line_scan.h"
 
 namespace converter {
 
-// The lines of one session in file order, each with the texts it contains.
+// The lines of one session in file order, each with the texts it contains:
+// the scanned lines of the log themselves, or a copy of them.
 struct TSession {
-  std::span<const std::string_view> lines;
-  std::span<const std::uint16_t> classes;
+  std::span<const TLogLine> lines;
 
   std::int32_t Count() const noexcept { return static_cast<std::int32_t>(lines.size()); }
   std::string_view Line(std::int32_t i) const noexcept {
-    return lines[static_cast<std::size_t>(i)];
+    const TLogLine& line = lines[static_cast<std::size_t>(i)];
+    return {line.text, line.size};
   }
-  bool Has(std::int32_t i, std::uint16_t text) const noexcept {
-    return (classes[static_cast<std::size_t>(i)] & text) != 0;
+  std::uint16_t Classes(std::int32_t i) const noexcept {
+    return lines[static_cast<std::size_t>(i)].classes;
   }
+  bool Has(std::int32_t i, std::uint16_t text) const noexcept { return (Classes(i) & text) != 0; }
 };
 
 // A session of lines classified here, for callers that hold bare lines.
 class TClassifiedSession {
  public:
   explicit TClassifiedSession(std::span<const std::string_view> lines);
-  TSession View() const noexcept { return {lines_, classes_}; }
+  // Lines with the classes given, for tests of the searches themselves.
+  TClassifiedSession(std::span<const std::string_view> lines,
+                     std::span<const std::uint16_t> classes);
+  TSession View() const noexcept { return {lines_}; }
 
  private:
-  std::span<const std::string_view> lines_;
-  std::vector<std::uint16_t> classes_;
+  std::vector<TLogLine> lines_;
 };
 
 inline bool Contains(std::string_view line, std::string_view text) noexcept {
   return !text.empty() && line.find(text) != std::string_view::npos;
 }
+
+// Whether text (upper-cased line: upper-case text) also stands in the line
+// at a place before `at`, where it stands too. The place before it is
+// mostly the timestamp, where the texts' first two bytes seldom stand.
+bool StandsBefore(std::string_view line, std::string_view text, std::size_t at,
+                  bool upper) noexcept;
 
 // The first occurrence of text begins at 1-based column `column`. Every line
 // goes through this for the framing texts, hence inline.
@@ -57,15 +68,7 @@ inline bool AtColumn(std::string_view line, std::string_view text, std::size_t c
   // most lines fail on the byte after it, so test that before the rest.
   const std::size_t probe = text.size() > 1 ? 1 : 0;
   if (line[at + probe] != text[probe] || line.compare(at, text.size(), text) != 0) return false;
-  // No earlier occurrence, one that starts before `at`. The place before it
-  // is mostly the timestamp, where the texts' first two bytes seldom stand.
-  for (std::size_t j = 0; j < at; ++j) {
-    if (line[j] == text[0] && (text.size() == 1 || line[j + 1] == text[1]) &&
-        line.compare(j, text.size(), text) == 0) {
-      return false;
-    }
-  }
-  return true;
+  return !StandsBefore(line, text, at, false);
 }
 
 // The same test on the line upper-cased (a-z to A-Z); text is upper-case.

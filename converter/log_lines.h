@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,30 @@ class TLogLines {
 
   // True once Next has given the log's last line, as the reader's Eof.
   bool Eof() const noexcept { return at_ == count_ && last_; }
+
+  // The line Next gave last and the lines after it, up to the first for
+  // which ends(line) holds or the log's last line, which Next has then
+  // given. They are the scanned run's own lines where they lie in one run,
+  // else copied into `spill`; either way valid until the next call.
+  template <class Ends>
+  std::span<const TLogLine> Through(Ends&& ends, std::vector<TLogLine>& spill) {
+    spill.clear();
+    std::size_t first = at_ - 1;
+    for (;;) {
+      std::size_t k = at_;
+      while (k < count_ && !ends(lines_[k])) ++k;
+      if (k < count_ || last_) {
+        at_ = k < count_ ? k + 1 : count_;
+        const TLogLine* from = lines_.data() + first;
+        if (spill.empty()) return {from, lines_.data() + at_};
+        spill.insert(spill.end(), from, from + (at_ - first));
+        return spill;
+      }
+      spill.insert(spill.end(), lines_.data() + first, lines_.data() + count_);
+      Refill();
+      first = 0;
+    }
+  }
 
   // True when the log still holds every byte of `line` (one that Next gave)
   // and of its terminator: no other process has cut it there.

@@ -33,8 +33,12 @@ constexpr std::string_view kCompleted = " Session completed ";
 // Every rule tests its text right after the timestamp.
 constexpr std::size_t kEventColumn = 23;
 
-bool IsCallLine(std::string_view line) {
-  return AtColumn(line, kAnswering, kEventColumn) || AtColumn(line, kDialling, kEventColumn);
+// The direction flags a call line sets.
+std::uint8_t CallFlags(std::string_view line) {
+  std::uint8_t flags = 0;
+  if (AtColumn(line, kAnswering, kEventColumn)) flags |= hfIncoming;
+  if (AtColumn(line, kDialling, kEventColumn)) flags |= hfOutgoing;
+  return flags;
 }
 
 bool IsOpeningLine(std::string_view line) {
@@ -77,21 +81,23 @@ std::string PadLeft(std::int32_t value, std::size_t width) {
 void ParseLog(mstring::TMappedMemoryStream& reader) {
   TRunState& state = RunState();
   std::int32_t counter = 0;
-  std::string_view callLine;
+  // What the remembered call line says, worked out when it is met.
+  std::uint8_t callFlags = 0;
   TLogLines log(reader);
-  TSessionLines lines;
-  std::vector<std::uint16_t> classes;
+  std::vector<TLogLine> spill;
+  const auto closes = [](const TLogLine& line) {
+    return (line.classes & (lcSessionAborted | lcSessionCompleted)) != 0 &&
+           IsClosingLine({line.text, line.size});
+  };
 
   for (;;) {
-    lines.clear();
-    classes.clear();
     THistRec rec{};
     std::string_view current;
     std::uint16_t currentClasses = 0;
 
     // Waiting: remember the latest call line until a line opens a session.
     for (;;) {
-      if (IsCallLine(current)) callLine = current;
+      if (const std::uint8_t flags = CallFlags(current); flags != 0) callFlags = flags;
       current = log.Next(currentClasses);
       if (log.Eof()) return;
       if (IsOpeningLine(current)) break;
@@ -99,26 +105,14 @@ void ParseLog(mstring::TMappedMemoryStream& reader) {
 
     if (Contains(current, kIncomingMark)) rec.Flags |= hfIncoming;
     if (Contains(current, kOutgoingMark)) rec.Flags |= hfOutgoing;
-    if (AtColumn(callLine, kAnswering, kEventColumn)) rec.Flags |= hfIncoming;
-    if (AtColumn(callLine, kDialling, kEventColumn)) rec.Flags |= hfOutgoing;
+    rec.Flags |= callFlags;
 
     // In session: every line up to a closing line or the end of the file.
-    for (;;) {
-      lines.push_back(current);
-      classes.push_back(currentClasses);
-      current = log.Next(currentClasses);
-      if (log.Eof() || ((currentClasses & (lcSessionAborted | lcSessionCompleted)) != 0 &&
-                        IsClosingLine(current))) {
-        break;
-      }
-    }
-    lines.push_back(current);
-    classes.push_back(currentClasses);
-
-    if (!EvaluateSession({lines, classes}, state.UseUtc, rec)) continue;
+    const TSession session{log.Through(closes, spill)};
+    if (!EvaluateSession(session, state.UseUtc, rec)) continue;
     // A log cut by another process under this session leaves zeros where
     // its lines were: such a record is no session of the log.
-    if (!log.StillHolds(current)) continue;
+    if (!log.StillHolds(session.Line(session.Count() - 1))) continue;
 
     ++counter;
     if (state.ShowCount) {
@@ -132,9 +126,9 @@ void ParseLog(mstring::TMappedMemoryStream& reader) {
 
 bool EvaluateSession(const TSession& s, bool useUtc, THistRec& rec) {
   std::uint16_t any = 0;
-  for (const std::uint16_t c : s.classes) any |= c;
+  for (const TLogLine& line : s.lines) any |= line.classes;
   if (any & lcPasswordFailure) return false;
-  const std::string_view last = s.lines.back();
+  const std::string_view last = s.Line(s.Count() - 1);
 
   const std::int32_t handshake = FindLine(s, lcHandshake);
   rec.StartTime = TimeOf(handshake != -1 ? s.Line(handshake) : last, useUtc);

@@ -10,10 +10,6 @@
 
 namespace converter {
 
-// The lines of the session being read, in file order: views into the log's
-// memory, which outlives every session read from it.
-using TSessionLines = std::vector<std::string_view>;
-
 // Reduces a complete session to its record. False when the session is to be
 // dropped (a password failure, or no address line).
 bool EvaluateSession(const TSession& session, bool useUtc, THistRec& rec);

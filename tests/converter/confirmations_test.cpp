@@ -43,7 +43,8 @@ TEST(FindConfirmations, TheIndexAnswersAsTheLineSearchDoes) {
       }
     }
     std::vector<std::string_view> views(texts.begin(), texts.end());
-    const TSession session{views, classes};
+    const TClassifiedSession classified(views, classes);
+    const TSession session = classified.View();
     ASSERT_GT(queries.size() * static_cast<std::size_t>(lines / 3), std::size_t{1} << 16);
     std::vector<std::int32_t> found;
     FindConfirmations(session, lcSent, queries, found);
