@@ -8,6 +8,7 @@
 #include "converter/transfer_text.h"
 #include "mstring/char_set.h"
 #include "mstring/text.h"
+#include "xbase/text.h"
 
 namespace converter {
 namespace {
@@ -82,9 +83,7 @@ std::int32_t TransferSize(TWords& words) {
 
 // What follows the word's last backslash, colon or NUL, as a view into it.
 std::string_view FileName(std::string_view word) {
-  std::size_t at = word.size();
-  while (at > 0 && word[at - 1] != '\\' && word[at - 1] != ':' && word[at - 1] != '\0') --at;
-  return word.substr(at);
+  return word.substr(static_cast<std::size_t>(xbase::LastDelimPos("\\:", word)));
 }
 
 // Where the mailer writes the file name in its confirmations, " Sent NAME,"

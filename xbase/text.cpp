@@ -1,7 +1,7 @@
 #include "xbase/text.h"
 
-#include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace xbase {
 
@@ -10,11 +10,16 @@ namespace {
 // The same walk as LastDelimPos without the 32-bit position, so that
 // FileNameOfPath has no length limit.
 std::size_t LastDelimIndex(std::string_view delims, std::string_view text) {
-  std::array<bool, 256> stops{};
-  stops[0] = true;
-  for (const char c : delims) stops[static_cast<unsigned char>(c)] = true;
+  // A set of 256 bits: cheap to make for every call, where file names are
+  // taken from every transfer line of a log.
+  std::uint64_t stops[4] = {1, 0, 0, 0};
+  for (const char c : delims) {
+    const auto b = static_cast<unsigned char>(c);
+    stops[b >> 6] |= std::uint64_t{1} << (b & 63u);
+  }
   for (std::size_t pos = text.size(); pos > 0; --pos) {
-    if (stops[static_cast<unsigned char>(text[pos - 1])]) return pos;
+    const auto b = static_cast<unsigned char>(text[pos - 1]);
+    if (((stops[b >> 6] >> (b & 63u)) & 1u) != 0) return pos;
   }
   return 0;
 }
