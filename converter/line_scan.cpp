@@ -9,8 +9,10 @@
 namespace converter {
 namespace scan {
 #if defined(KELVO_SCAN_AVX2)
-// Built in line_scan_avx2.cpp, for processors that have AVX2.
+// Built in line_scan_avx2.cpp and line_scan_avx512.cpp, for processors that
+// have AVX2, or AVX-512 with its byte and word instructions.
 std::size_t ScanLinesAvx2(const char* text, std::size_t size, TLogLine* out) noexcept;
+std::size_t ScanLinesAvx512(const char* text, std::size_t size, TLogLine* out) noexcept;
 #endif
 }  // namespace scan
 
@@ -59,6 +61,7 @@ using TScan = std::size_t (*)(const char*, std::size_t, TLogLine*) noexcept;
 TScan BestScan() noexcept {
 #if defined(KELVO_SCAN_AVX2)
   __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512bw")) return scan::ScanLinesAvx512;
   if (__builtin_cpu_supports("avx2")) return scan::ScanLinesAvx2;
 #endif
 #if defined(__SSE2__)
@@ -91,6 +94,11 @@ bool ScanLinesWith(int kind, const char* text, std::size_t size, TLogLine* out,
       __builtin_cpu_init();
       if (!__builtin_cpu_supports("avx2")) return false;
       lines = scan::ScanLinesAvx2(text, size, out);
+      return true;
+    case 3:
+      __builtin_cpu_init();
+      if (!__builtin_cpu_supports("avx512bw")) return false;
+      lines = scan::ScanLinesAvx512(text, size, out);
       return true;
 #endif
     default:

@@ -33,7 +33,7 @@ constexpr std::size_t MaxLinesOfRun(std::size_t want) noexcept {
 std::size_t ScanLines(const char* text, std::size_t size, TLogLine* out) noexcept;
 
 // The same through one of the block scans, for tests that compare them: 0 the
-// portable one, 1 SSE2, 2 AVX2. False when the processor or the build does not
+// portable one, 1 SSE2, 2 AVX2, 3 AVX-512. False when the processor or the build does not
 // have that one.
 bool ScanLinesWith(int kind, const char* text, std::size_t size, TLogLine* out,
                    std::size_t& lines) noexcept;

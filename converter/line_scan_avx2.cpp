@@ -7,29 +7,6 @@
 namespace converter::scan {
 namespace {
 
-// Which pairs a byte can begin or end, by its low and its high half: a
-// byte begins pair k when both halves' entries hold bit k. Every pair has a
-// first byte of its own and a second byte of its own, so the halves find
-// exactly the pairs' bytes.
-struct TNibbleTables {
-  std::uint8_t firstLow[16], firstHigh[16], secondLow[16], secondHigh[16];
-};
-
-constexpr TNibbleTables MakeNibbleTables() {
-  TNibbleTables t{};
-  for (int k = 0; k < 8; ++k) {
-    const auto bit = static_cast<std::uint8_t>(1 << k);
-    const auto first = static_cast<unsigned char>(kPairs[k].first);
-    const auto second = static_cast<unsigned char>(kPairs[k].second);
-    t.firstLow[first & 15] |= bit;
-    t.firstHigh[first >> 4] |= bit;
-    t.secondLow[second & 15] |= bit;
-    t.secondHigh[second >> 4] |= bit;
-  }
-  return t;
-}
-constexpr TNibbleTables kNibbles = MakeNibbleTables();
-
 struct TAvx2 {
   static __m256i Table(const std::uint8_t (&t)[16]) noexcept {
     const __m128i half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));

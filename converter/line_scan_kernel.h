@@ -49,6 +49,29 @@ constexpr TPairTables MakePairTables() {
 }
 inline constexpr TPairTables kPairTables = MakePairTables();
 
+// Which pairs a byte can begin or end, by its low and its high half: a
+// byte begins pair k when both halves' entries hold bit k. Every pair has a
+// first byte of its own and a second byte of its own, so the halves find
+// exactly the pairs' bytes.
+struct TNibbleTables {
+  std::uint8_t firstLow[16], firstHigh[16], secondLow[16], secondHigh[16];
+};
+
+constexpr TNibbleTables MakeNibbleTables() {
+  TNibbleTables t{};
+  for (int k = 0; k < 8; ++k) {
+    const auto bit = static_cast<std::uint8_t>(1 << k);
+    const auto first = static_cast<unsigned char>(kPairs[k].first);
+    const auto second = static_cast<unsigned char>(kPairs[k].second);
+    t.firstLow[first & 15] |= bit;
+    t.firstHigh[first >> 4] |= bit;
+    t.secondLow[second & 15] |= bit;
+    t.secondHigh[second >> 4] |= bit;
+  }
+  return t;
+}
+inline constexpr TNibbleTables kNibbles = MakeNibbleTables();
+
 // The masks of one block: CRs, LFs, and the places where a pair begins.
 struct TBlockMasks {
   std::uint64_t cr;

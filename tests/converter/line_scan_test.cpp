@@ -60,7 +60,7 @@ std::vector<TExpected> Expected(const std::string& run) {
 void ExpectScansAgree(const std::string& run) {
   const std::vector<TExpected> expected = Expected(run);
   std::vector<TLogLine> out(run.size() + 1);
-  for (int kind = 0; kind < 3; ++kind) {
+  for (int kind = 0; kind < 4; ++kind) {
     std::size_t n = 0;
     if (!ScanLinesWith(kind, run.data(), run.size(), out.data(), n)) continue;
     ASSERT_EQ(n, expected.size()) << "scan " << kind;
