@@ -101,7 +101,28 @@ bool AtColumnUpper(std::string_view line, std::string_view text, std::size_t col
 
 bool ContainsUpper(std::string_view line, std::string_view text) noexcept {
   // Upper-casing leaves every byte that is no small letter as it is, so a
-  // text that starts with one is found where that byte stands.
+  // text that starts or ends with one is found where that byte stands.
+#if defined(__SSE2__)
+  if (text.size() > 1 && (text.back() < 'A' || text.back() > 'Z') && line.size() >= text.size()) {
+    // Sixteen places at a time for the last byte, from the first place the
+    // text could end.
+    const __m128i last = _mm_set1_epi8(text.back());
+    const std::size_t first = text.size() - 1;
+    std::size_t at = first;
+    for (; at + 16 <= line.size(); at += 16) {
+      auto places = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at)), last)));
+      for (; places != 0; places &= places - 1) {
+        const std::size_t end = at + static_cast<std::size_t>(__builtin_ctz(places));
+        if (EqualsUpper(line, end - first, text)) return true;
+      }
+    }
+    for (; at < line.size(); ++at) {
+      if (line[at] == text.back() && EqualsUpper(line, at - first, text)) return true;
+    }
+    return false;
+  }
+#endif
   if (!text.empty() && (text[0] < 'A' || text[0] > 'Z')) {
     for (std::size_t at = line.find(text[0]); at != std::string_view::npos;
          at = line.find(text[0], at + 1)) {

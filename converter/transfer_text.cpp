@@ -62,6 +62,13 @@ TTransferText::TTransferText(std::string_view text) noexcept : text_(text) {
 
 // The first place at or after `from` that is a delimiter (delim) or none.
 std::size_t TTransferText::NextDelim(std::size_t from, bool delim) const noexcept {
+  // Most texts fit in the first block.
+  if (from < 64) {
+    const std::uint64_t bits = (delim ? delims_[0] : ~delims_[0]) & (~std::uint64_t{0} << from);
+    if (bits != 0) return static_cast<std::size_t>(__builtin_ctzll(bits));
+    if (text_.size() <= 64) return delim ? 64 : 256;
+    from = 64;
+  }
   for (std::size_t b = from / 64; b < 4; ++b) {
     std::uint64_t bits = delim ? delims_[b] : ~delims_[b];
     if (b == from / 64) bits &= ~std::uint64_t{0} << (from % 64);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,46 @@ TEST(TextTests, AtColumnMeansTheFirstOccurrence) {
   EXPECT_TRUE(AtColumnUpper("  09 Nov 2003 15:22:01 cOnNeCt", " CONNECT", 23));
   EXPECT_FALSE(AtColumnUpper(" connect 2003 15:22:01 CONNECT", " CONNECT", 23));
   EXPECT_TRUE(ContainsUpper("x.req'", ".REQ'"));
+}
+
+// The column and upper-case tests against their plain definitions, on lines
+// of few distinct bytes so that texts and their parts stand everywhere.
+TEST(TextTests, ColumnAndUpperCaseTestsAsDefined) {
+  const auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return s;
+  };
+  const auto atColumn = [](const std::string& line, const std::string& text, std::size_t column) {
+    return line.find(text) == column - 1;
+  };
+  const std::string alphabet = " TtoCcOoNnEe.RrQq'x";
+  std::mt19937 random(11);
+  for (int round = 0; round < 20000; ++round) {
+    std::string line(random() % 60, ' ');
+    for (char& c : line) c = alphabet[random() % alphabet.size()];
+    for (const std::string text : {" To ", " CONNECT", " ONE", ".REQ'", "Q'"}) {
+      for (const std::size_t column : {std::size_t{23}, std::size_t{3}, std::size_t{19}}) {
+        // The text (in either case) at the column, and or before it, often.
+        std::string with = line;
+        const auto put = [&](std::size_t at) {
+          if (at + text.size() > with.size()) return;
+          for (std::size_t k = 0; k < text.size(); ++k) {
+            const char c = text[k];
+            with[at + k] =
+                random() % 2 != 0 && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+          }
+        };
+        if (random() % 2 != 0) put(column - 1);
+        if (random() % 3 == 0) put(random() % column);
+        ASSERT_EQ(AtColumn(with, text, column), atColumn(with, text, column)) << with;
+        ASSERT_EQ(AtColumnUpper(with, text, column), atColumn(upper(with), text, column)) << with;
+        ASSERT_EQ(ContainsUpper(with, text), upper(with).find(text) != std::string::npos) << with;
+        ASSERT_EQ(AtColumn(line, text, column), atColumn(line, text, column)) << line;
+        ASSERT_EQ(AtColumnUpper(line, text, column), atColumn(upper(line), text, column)) << line;
+      }
+      ASSERT_EQ(ContainsUpper(line, text), upper(line).find(text) != std::string::npos) << line;
+    }
+  }
 }
 
 }  // namespace
