@@ -114,7 +114,9 @@ bool ContainsUpper(std::string_view line, std::string_view text) noexcept {
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at)), last)));
       for (; places != 0; places &= places - 1) {
         const std::size_t end = at + static_cast<std::size_t>(__builtin_ctz(places));
-        if (EqualsUpper(line, end - first, text)) return true;
+        if (Upper(line[end - 1]) == text[first - 1] && EqualsUpper(line, end - first, text)) {
+          return true;
+        }
       }
     }
     for (; at < line.size(); ++at) {
@@ -146,24 +148,6 @@ TClassifiedSession::TClassifiedSession(std::span<const std::string_view> lines,
   for (std::size_t i = 0; i < lines.size(); ++i) {
     lines_.push_back({lines[i].data(), lines[i].size(), classes[i]});
   }
-}
-
-std::int32_t FindLine(const TSession& s, std::uint16_t text) noexcept {
-  return FindLineFrom(s, text, 0);
-}
-
-std::int32_t FindLastLine(const TSession& s, std::uint16_t text) noexcept {
-  for (std::int32_t i = s.Count(); i-- > 0;) {
-    if (s.Has(i, text)) return i;
-  }
-  return -1;
-}
-
-std::int32_t FindLineFrom(const TSession& s, std::uint16_t text, std::int32_t start) noexcept {
-  for (std::int32_t i = start < 0 ? 0 : start; i < s.Count(); ++i) {
-    if (s.Has(i, text)) return i;
-  }
-  return -1;
 }
 
 std::int32_t FindLineBothFrom(const TSession& s, std::uint16_t text1, std::string_view text2,

@@ -77,12 +77,25 @@ bool AtColumnUpper(std::string_view line, std::string_view text, std::size_t col
 // True when the line upper-cased contains text (which is upper-case).
 bool ContainsUpper(std::string_view line, std::string_view text) noexcept;
 
-// Index of the first line containing the text, or -1.
-std::int32_t FindLine(const TSession& s, std::uint16_t text) noexcept;
-// Index of the last line containing the text, or -1.
-std::int32_t FindLastLine(const TSession& s, std::uint16_t text) noexcept;
 // Index of the first line at `start` or later containing the text, or -1.
-std::int32_t FindLineFrom(const TSession& s, std::uint16_t text, std::int32_t start) noexcept;
+inline std::int32_t FindLineFrom(const TSession& s, std::uint16_t text,
+                                 std::int32_t start) noexcept {
+  for (std::int32_t i = start < 0 ? 0 : start; i < s.Count(); ++i) {
+    if (s.Has(i, text)) return i;
+  }
+  return -1;
+}
+// Index of the first line containing the text, or -1.
+inline std::int32_t FindLine(const TSession& s, std::uint16_t text) noexcept {
+  return FindLineFrom(s, text, 0);
+}
+// Index of the last line containing the text, or -1.
+inline std::int32_t FindLastLine(const TSession& s, std::uint16_t text) noexcept {
+  for (std::int32_t i = s.Count(); i-- > 0;) {
+    if (s.Has(i, text)) return i;
+  }
+  return -1;
+}
 // Index of the first line at `start` or later containing both the fixed text
 // and text2, or -1. `usualAt`, when given, is the index at which text2 most
 // often stands in such a line: looked at before the line is searched.

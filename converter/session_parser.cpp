@@ -125,26 +125,30 @@ void ParseLog(mstring::TMappedMemoryStream& reader) {
 }  // namespace
 
 bool EvaluateSession(const TSession& s, bool useUtc, THistRec& rec) {
+  // One pass for what the rules search: every text in any line, the first
+  // handshake and address lines, the last end-of-batch and protocol lines.
   std::uint16_t any = 0;
-  for (const TLogLine& line : s.lines) any |= line.classes;
+  std::int32_t handshake = -1, address = -1, endOfBatch = -1, complete = -1;
+  for (std::int32_t i = 0; i < s.Count(); ++i) {
+    const std::uint16_t c = s.Classes(i);
+    any |= c;
+    handshake = handshake < 0 && (c & lcHandshake) != 0 ? i : handshake;
+    address = address < 0 && (c & lcAddress) != 0 ? i : address;
+    endOfBatch = (c & lcEndOfBatch) != 0 ? i : endOfBatch;
+    complete = (c & lcProtocolComplete) != 0 ? i : complete;
+  }
   if (any & lcPasswordFailure) return false;
   const std::string_view last = s.Line(s.Count() - 1);
 
-  const std::int32_t handshake = FindLine(s, lcHandshake);
   rec.StartTime = TimeOf(handshake != -1 ? s.Line(handshake) : last, useUtc);
 
   // Times are never negative, so the differences cannot overflow.
   rec.Duration = TimeOf(last, useUtc) - rec.StartTime;
   if (!AtColumn(last, kAborted, kEventColumn)) {
-    if (const std::int32_t e = FindLastLine(s, lcEndOfBatch); e != -1) {
-      rec.Duration = TimeOf(s.Line(e), useUtc) - rec.StartTime;
-    }
-    if (const std::int32_t t = FindLastLine(s, lcProtocolComplete); t != -1) {
-      rec.Duration = TimeOf(s.Line(t), useUtc) - rec.StartTime;
-    }
+    if (endOfBatch != -1) rec.Duration = TimeOf(s.Line(endOfBatch), useUtc) - rec.StartTime;
+    if (complete != -1) rec.Duration = TimeOf(s.Line(complete), useUtc) - rec.StartTime;
   }
 
-  const std::int32_t address = FindLine(s, lcAddress);
   if (address == -1) return false;
   if (any & lcPasswordProtected) rec.Flags |= hfPasswordProtected;
   ParseNodeAddress(AddressText(s.Line(address)), rec.Zone, rec.Net, rec.Node, rec.Point);
