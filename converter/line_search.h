@@ -24,6 +24,9 @@ namespace converter {
 // the scanned lines of the log themselves, or a copy of them.
 struct TSession {
   std::span<const TLogLine> lines;
+  // Where the memory the lines lie in ends: bytes up to there may be read
+  // past a line's end. Null when that is not known.
+  const char* readableEnd = nullptr;
 
   std::int32_t Count() const noexcept { return static_cast<std::int32_t>(lines.size()); }
   std::string_view Line(std::int32_t i) const noexcept {

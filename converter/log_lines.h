@@ -52,6 +52,9 @@ class TLogLines {
     }
   }
 
+  // The end of the memory the lines lie in (see TSession).
+  const char* ReadableEnd() const noexcept { return reader_.ReadableEnd(); }
+
   // True when the log still holds every byte of `line` (one that Next gave)
   // and of its terminator: no other process has cut it there.
   bool StillHolds(std::string_view line);

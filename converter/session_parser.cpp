@@ -108,7 +108,7 @@ void ParseLog(mstring::TMappedMemoryStream& reader) {
     rec.Flags |= callFlags;
 
     // In session: every line up to a closing line or the end of the file.
-    const TSession session{log.Through(closes, spill)};
+    const TSession session{log.Through(closes, spill), log.ReadableEnd()};
     if (!EvaluateSession(session, state.UseUtc, rec)) continue;
     // A log cut by another process under this session leaves zeros where
     // its lines were: such a record is no session of the log.

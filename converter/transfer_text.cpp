@@ -38,7 +38,25 @@ void Masks64(const char* p, std::uint64_t& delims, std::uint64_t& stops) noexcep
 
 }  // namespace
 
-TTransferText::TTransferText(std::string_view text) noexcept : text_(text) {
+TTransferText::TTransferText(std::string_view transfer, const char* readableEnd) noexcept
+    : text_(transfer.substr(0, kMaxSize)) {
+  const std::string_view text = text_;
+  // A text in one block, in memory that may be read a block far: its masks
+  // from where it lies, the bytes past it marked as past the text.
+  if (text.size() <= 64 && readableEnd != nullptr && !text.empty() &&
+      readableEnd - text.data() >= 64) {
+    Masks64(text.data(), delims_[0], stops_[0]);
+    if (text.size() < 64) {
+      const std::uint64_t inside = (std::uint64_t{1} << text.size()) - 1;
+      delims_[0] |= ~inside;
+      stops_[0] &= inside;
+    }
+    for (std::size_t b = 1; b < 4; ++b) {
+      delims_[b] = ~std::uint64_t{0};
+      stops_[b] = 0;
+    }
+    return;
+  }
   // A copy in whole blocks, so that no byte past the text is read where it
   // lies; the rest of its last block is zeros, marked as past the text.
   char copy[256];

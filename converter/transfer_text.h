@@ -18,8 +18,9 @@ class TTransferText {
  public:
   static constexpr std::size_t kMaxSize = 255;
 
-  // text is at most kMaxSize bytes.
-  explicit TTransferText(std::string_view text) noexcept;
+  // text is at most kMaxSize bytes. Memory up to readableEnd (when not
+  // null) may be read past its end.
+  explicit TTransferText(std::string_view text, const char* readableEnd = nullptr) noexcept;
 
   // Word n (from 1) of the text; empty when there is none. Words are met in
   // order, so ask for 1 and 2 before 3 and 4.

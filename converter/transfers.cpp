@@ -35,8 +35,8 @@ std::string_view Word(std::uint16_t n, std::string_view text) noexcept {
 struct TWords {
   TTransferText text;
   bool secondName;
-  explicit TWords(std::string_view transfer) noexcept
-      : text(transfer), secondName(text.Word(2) == kSecondName) {}
+  TWords(std::string_view transfer, const char* readableEnd) noexcept
+      : text(transfer, readableEnd), secondName(text.Word(2) == kSecondName) {}
 };
 
 // The value of a number written with thousands separators.
@@ -127,7 +127,7 @@ void AccountSent(const TSession& s, THistRec& rec) {
   };
   if (s.Count() <= kShortSession) {
     for (std::int32_t i = FindLine(s, lcSending); i != -1; i = FindLineFrom(s, lcSending, i + 1)) {
-      TWords words(From(s.Line(i), 32, TTransferText::kMaxSize));
+      TWords words(From(s.Line(i), 32, TTransferText::kMaxSize), s.readableEnd);
       const std::string_view name = words.text.FileNameOf(words.secondName ? 3 : 1);
       if (FindLineBothFrom(s, lcSent, name, i, kSentNameAt) != -1) add(TransferSize(words));
     }
@@ -137,7 +137,7 @@ void AccountSent(const TSession& s, THistRec& rec) {
   auto& queries = scratch.queries;
   auto& sizes = scratch.sizes;
   for (std::int32_t i = FindLine(s, lcSending); i != -1; i = FindLineFrom(s, lcSending, i + 1)) {
-    TWords words(From(s.Line(i), 32, TTransferText::kMaxSize));
+    TWords words(From(s.Line(i), 32, TTransferText::kMaxSize), s.readableEnd);
     sizes.push_back(TransferSize(words));
     queries.push_back({i, words.text.FileNameOf(words.secondName ? 3 : 1)});
   }
@@ -197,7 +197,7 @@ void AccountReceived(const TSession& s, THistRec& rec) {
   if (s.Count() <= kShortSession) {
     for (std::int32_t i = FindLine(s, lcReceiving); i != -1;
          i = FindLineFrom(s, lcReceiving, i + 1)) {
-      TWords words(From(s.Line(i), 34, TTransferText::kMaxSize));
+      TWords words(From(s.Line(i), 34, TTransferText::kMaxSize), s.readableEnd);
       const TReceive r = ReadReceive(s, i, words);
       const bool confirmed = !r.partOf && FindLineBothFrom(s, lcReceived, words.text.FileNameOf(1),
                                                            i, kReceivedNameAt) != -1;
@@ -211,7 +211,7 @@ void AccountReceived(const TSession& s, THistRec& rec) {
   auto& queries = scratch.queries;
   for (std::int32_t i = FindLine(s, lcReceiving); i != -1;
        i = FindLineFrom(s, lcReceiving, i + 1)) {
-    TWords words(From(s.Line(i), 34, TTransferText::kMaxSize));
+    TWords words(From(s.Line(i), 34, TTransferText::kMaxSize), s.readableEnd);
     receives.push_back(ReadReceive(s, i, words));
     queries.push_back({i, receives.back().partOf ? std::string_view() : words.text.FileNameOf(1)});
   }

@@ -21,6 +21,7 @@ void TMappedMemoryStream::SetMapped(bool on) {
   file_.Unmap();
   view_ = nullptr;
   limit_ = 0;
+  mapped_ = 0;
 }
 
 std::int64_t TMappedMemoryStream::Size() const noexcept {
@@ -30,6 +31,7 @@ std::int64_t TMappedMemoryStream::Size() const noexcept {
 void TMappedMemoryStream::AttachView() noexcept {
   view_ = file_.View();
   limit_ = static_cast<std::size_t>(file_.ViewSize());
+  mapped_ = limit_;
   // A view made anew after the file shrank has nothing left past its end.
   if (position_ > limit_) position_ = limit_;
   breaks_.Reset(view_, limit_);

@@ -58,6 +58,11 @@ class TMappedMemoryStream {
   // Views and errors as with ReadLine.
   std::string_view ReadLines(std::size_t want);
 
+  // The end of the memory behind the view, which may be read (as zeros where
+  // the file was cut) as long as the view lasts; null without a view. A
+  // caller may read a little past a line up to there.
+  const char* ReadableEnd() const noexcept { return view_ == nullptr ? nullptr : view_ + mapped_; }
+
   // The offset of a byte of a view handed out, for a caller that keeps
   // lines across runs.
   std::size_t OffsetOf(const char* p) const noexcept { return static_cast<std::size_t>(p - view_); }
@@ -80,7 +85,8 @@ class TMappedMemoryStream {
 
   platform::InputFile file_;
   const char* view_ = nullptr;
-  std::size_t limit_ = 0;  // bytes in the view
+  std::size_t limit_ = 0;   // bytes in the view
+  std::size_t mapped_ = 0;  // bytes of memory behind it
   std::size_t position_ = 0;
   bool cut_ = false;
   TLineBreakScanner breaks_;

@@ -25,13 +25,20 @@ TEST(TransferText, WordsAndNamesAsTheWordRulesGiveThem) {
     for (char& c : text) {
       if (static_cast<int>(random() % 8) < spread) c = alphabet[random() % alphabet.size()];
     }
-    TTransferText t(text);
+    // The text alone, and the text in memory that may be read past it (with
+    // bytes after it that would be words of their own).
+    const std::string memory = text + std::string(64, 'y');
+    const std::string_view inMemory(memory.data(), text.size());
+    TTransferText alone(text);
+    TTransferText inPlace(inMemory, memory.data() + memory.size());
     for (int n = 1; n <= 4; ++n) {
       const std::string_view word =
           mstring::ExtractWordView(static_cast<std::uint16_t>(n), text, delims);
-      ASSERT_EQ(t.Word(n), word) << round << " word " << n;
       const std::string name = xbase::FileNameOfPath(word);
-      ASSERT_EQ(t.FileNameOf(n), name) << round << " name " << n;
+      for (TTransferText* t : {&alone, &inPlace}) {
+        ASSERT_EQ(t->Word(n), word) << round << " word " << n;
+        ASSERT_EQ(t->FileNameOf(n), name) << round << " name " << n;
+      }
     }
   }
 }
