@@ -119,6 +119,21 @@ bool ContainsUpper(std::string_view line, std::string_view text) noexcept {
         }
       }
     }
+    // The rest: the line's last 16 bytes once more, less those looked at.
+    if (at < line.size() && line.size() >= 16 && line.size() - 16 >= first) {
+      const std::size_t base = line.size() - 16;
+      auto places =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+              _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + base)), last))) &
+          (0xFFFFu << (at - base));
+      for (; places != 0; places &= places - 1) {
+        const std::size_t end = base + static_cast<std::size_t>(__builtin_ctz(places));
+        if (Upper(line[end - 1]) == text[first - 1] && EqualsUpper(line, end - first, text)) {
+          return true;
+        }
+      }
+      return false;
+    }
     for (; at < line.size(); ++at) {
       if (line[at] == text.back() && EqualsUpper(line, at - first, text)) return true;
     }

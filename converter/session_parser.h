@@ -1,9 +1,6 @@
 // The session log parser: every session of one log into a record.
 #pragma once
 
-#include <string_view>
-#include <vector>
-
 #include "converter/hist_rec.h"
 #include "converter/line_search.h"
 #include "mstring/mapped_memory_stream.h"
