@@ -57,13 +57,15 @@ bool StandsBeforeAs(std::string_view line, std::string_view text, std::size_t at
   // Sixteen places at a time: where the text's first two bytes stand. The
   // text stands at `at`, so the bytes up to at + 1 are the line's.
   if (text.size() > 1 && at >= 16) {
-    const auto either = [](char c) {
-      const __m128i exact = _mm_set1_epi8(c);
-      const bool letter = upper && c >= 'A' && c <= 'Z';
-      return std::pair{exact, _mm_set1_epi8(letter ? static_cast<char>(c + 32) : c)};
+    // The byte as it stands, and as a small letter where upper-casing
+    // makes it the same.
+    const auto small = [](char c) {
+      return _mm_set1_epi8(upper && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
     };
-    const auto [first, firstSmall] = either(text[0]);
-    const auto [second, secondSmall] = either(text[1]);
+    const __m128i first = _mm_set1_epi8(text[0]);
+    const __m128i firstSmall = small(text[0]);
+    const __m128i second = _mm_set1_epi8(text[1]);
+    const __m128i secondSmall = small(text[1]);
     const auto at16 = [&](std::size_t base) {
       const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + base));
       const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + base + 1));
