@@ -62,7 +62,8 @@ TTransferText::TTransferText(std::string_view transfer, const char* readableEnd)
   char copy[256];
   const std::size_t blocks = (text.size() + 63) / 64;
   std::memset(copy + 64 * (blocks == 0 ? 0 : blocks - 1), 0, 64);
-  if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+  const std::size_t size = text.size() < sizeof copy ? text.size() : sizeof copy;
+  if (size != 0) std::memcpy(copy, text.data(), size);
   for (std::size_t b = 0; b < 4; ++b) {
     if (b < blocks) {
       Masks64(copy + 64 * b, delims_[b], stops_[b]);

@@ -66,13 +66,13 @@ std::int32_t SizeValue(std::string_view word) {
   for (const char c : word) {
     const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c) - '0');
     if (digit <= 9) {
+      if (++digits > 9) return ValueWithoutCommas(word);
       value = value * 10 + static_cast<std::int32_t>(digit);
-      ++digits;
     } else if (c != ',') {
       return ValueWithoutCommas(word);
     }
   }
-  return digits <= 9 ? value : ValueWithoutCommas(word);
+  return value;
 }
 
 // The size of a transfer text: word 2, or word 4 when the file has a second
