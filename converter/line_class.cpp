@@ -11,12 +11,13 @@ struct TOneLine {};
 std::uint16_t ClassifyLine(std::string_view line) noexcept {
   const char* const begin = line.data();
   const char* const end = begin + line.size();
-  const auto& t = scan::kPairTables;
   std::uint16_t bits = 0;
-  for (std::size_t k = 0; k + 1 < line.size(); ++k) {
-    const auto c = static_cast<unsigned char>(line[k]);
-    if ((t.first[c] & t.second[static_cast<unsigned char>(line[k + 1])]) != 0) {
-      bits |= scan::TextsAt<TOneLine>(begin, end, begin + k);
+  // The scan's own pair test, a block of the line at a time.
+  for (const char* b = begin; b < end; b += 64) {
+    const auto n = static_cast<std::size_t>(end - b < 64 ? end - b : 64);
+    for (std::uint64_t pairs = scan::PortableMasks<TOneLine>(b, n, end - b > 64).pairs; pairs != 0;
+         pairs &= pairs - 1) {
+      bits |= scan::TextsAt<TOneLine>(begin, end, b + __builtin_ctzll(pairs));
     }
   }
   return bits;
