@@ -96,23 +96,27 @@ TBlockMasks PortableMasks(const char* p, std::size_t n, bool next) noexcept {
   return m;
 }
 
-// Whether text stands `offset` bytes before p, inside [begin, end). Plain
-// bytes and memcmp only: nothing here may call an inline function that
+// Whether text stands `offset` bytes before p, inside [begin, end); with
+// `bounded` false the caller knows that every text around p lies inside.
+// Plain bytes and memcmp only: nothing here may call an inline function that
 // other files build too.
-template <class Isa, std::size_t N>
+template <class Isa, bool bounded, std::size_t N>
 bool TextAt(const char* begin, const char* end, const char* p, std::ptrdiff_t offset,
             const char (&text)[N]) noexcept {
-  return p - begin >= offset && end - p + offset >= static_cast<std::ptrdiff_t>(N - 1) &&
-         std::memcmp(p - offset, text, N - 1) == 0;
+  if (bounded && !(p - begin >= offset && end - p + offset >= static_cast<std::ptrdiff_t>(N - 1))) {
+    return false;
+  }
+  return std::memcmp(p - offset, text, N - 1) == 0;
 }
 
 // The texts of TLineClass that stand around the pair beginning at p, within
 // [begin, end). No text holds a CR or an LF, so a text found here lies
 // wholly in the line that holds p.
-template <class Isa>
-std::uint16_t TextsAt(const char* begin, const char* end, const char* p) noexcept {
+template <class Isa, bool bounded>
+[[gnu::noinline]] std::uint16_t TextsAtIn(const char* begin, const char* end,
+                                          const char* p) noexcept {
   const auto at = [&](std::ptrdiff_t offset, const auto& text) {
-    return TextAt<Isa>(begin, end, p, offset, text);
+    return TextAt<Isa, bounded>(begin, end, p, offset, text);
   };
   std::uint16_t bits = 0;
   switch (p[0]) {
@@ -150,6 +154,19 @@ std::uint16_t TextsAt(const char* begin, const char* end, const char* p) noexcep
       break;
   }
   return bits;
+}
+
+// The texts begin at most this far before their pair and end at most this
+// far after its first byte.
+inline constexpr std::ptrdiff_t kTextsBefore = 9;
+inline constexpr std::ptrdiff_t kTextsAfter = 30;
+
+template <class Isa>
+std::uint16_t TextsAt(const char* begin, const char* end, const char* p) noexcept {
+  if (p - begin >= kTextsBefore && end - p >= kTextsAfter) {
+    return TextsAtIn<Isa, false>(begin, end, p);
+  }
+  return TextsAtIn<Isa, true>(begin, end, p);
 }
 
 // Pages of a mapped log are apart in memory: the next ones are asked for

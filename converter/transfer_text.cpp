@@ -47,6 +47,7 @@ TTransferText::TTransferText(std::string_view transfer, const char* readableEnd)
       readableEnd - text.data() >= 64) {
     Masks64(text.data(), delims_[0], stops_[0]);
     if (text.size() < 64) {
+      oneBlock_ = true;
       const std::uint64_t inside = (std::uint64_t{1} << text.size()) - 1;
       delims_[0] |= ~inside;
       stops_[0] &= inside;
@@ -77,6 +78,7 @@ TTransferText::TTransferText(std::string_view transfer, const char* readableEnd)
     delims_[blocks - 1] |= ~inside;
     stops_[blocks - 1] &= inside;
   }
+  oneBlock_ = text.size() < 64;
 }
 
 // The first place at or after `from` that is a delimiter (delim) or none.
@@ -112,12 +114,12 @@ void TTransferText::Find(int n) noexcept {
   }
 }
 
-std::string_view TTransferText::Word(int n) noexcept {
+std::string_view TTransferText::WordFound(int n) noexcept {
   Find(n);
   return text_.substr(begin_[n], end_[n] - begin_[n]);
 }
 
-std::string_view TTransferText::FileNameOf(int n) noexcept {
+std::string_view TTransferText::FileNameFound(int n) noexcept {
   Find(n);
   const std::size_t begin = begin_[n];
   std::size_t end = end_[n];

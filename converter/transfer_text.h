@@ -22,14 +22,48 @@ class TTransferText {
   // null) may be read past its end.
   explicit TTransferText(std::string_view text, const char* readableEnd = nullptr) noexcept;
 
-  // Word n (from 1) of the text; empty when there is none. Words are met in
-  // order, so ask for 1 and 2 before 3 and 4.
-  std::string_view Word(int n) noexcept;
+  // Word n (from 1) of the text; empty when there is none.
+  std::string_view Word(int n) noexcept {
+    if (!oneBlock_) return WordFound(n);
+    const TBounds w = OneBlockWord(n);
+    return text_.substr(w.begin, w.end - w.begin);
+  }
 
   // What follows the last backslash, colon or NUL of word n.
-  std::string_view FileNameOf(int n) noexcept;
+  std::string_view FileNameOf(int n) noexcept {
+    if (!oneBlock_) return FileNameFound(n);
+    const TBounds w = OneBlockWord(n);
+    const std::uint64_t stops =
+        stops_[0] & ((std::uint64_t{1} << w.end) - 1) & (~std::uint64_t{0} << w.begin);
+    if (stops == 0) return text_.substr(w.begin, w.end - w.begin);
+    const std::size_t at = 63 - static_cast<std::size_t>(__builtin_clzll(stops));
+    return text_.substr(at + 1, w.end - at - 1);
+  }
 
  private:
+  struct TBounds {
+    std::size_t begin;
+    std::size_t end;
+  };
+
+  // Word n of a text shorter than a block, straight from its masks: the
+  // places past the text are delimiters, so every word ends inside it.
+  TBounds OneBlockWord(int n) const noexcept {
+    const std::uint64_t delims = delims_[0];
+    std::size_t end = 0;
+    for (int k = 0; k < n; ++k) {
+      const std::uint64_t word = ~delims & (~std::uint64_t{0} << end);
+      if (word == 0) return {text_.size(), text_.size()};
+      const auto begin = static_cast<std::size_t>(__builtin_ctzll(word));
+      end = static_cast<std::size_t>(__builtin_ctzll(delims & (~std::uint64_t{0} << begin)));
+      if (k + 1 == n) return {begin, end};
+    }
+    return {text_.size(), text_.size()};
+  }
+
+  // The same for any text, the words found in order and kept.
+  std::string_view WordFound(int n) noexcept;
+  std::string_view FileNameFound(int n) noexcept;
   void Find(int n) noexcept;
   std::size_t NextDelim(std::size_t from, bool delim) const noexcept;
 
@@ -39,6 +73,7 @@ class TTransferText {
   std::size_t begin_[5] = {};
   std::size_t end_[5] = {};
   int found_ = 0;
+  bool oneBlock_ = false;  // shorter than a block: OneBlockWord
 };
 
 }  // namespace converter
