@@ -180,10 +180,21 @@ std::size_t ScanLinesWith(const char* text, std::size_t size, TLogLine* out) noe
   const char* const end = text + size;
   const char* lineStart = text;
   std::uint16_t classes = 0;
-  std::size_t n = 0;
+  TLogLine* line = out;
   std::uint64_t crCarry = 0;  // the block before ended with a CR
 
-  const auto block = [&](const char* b, const TBlockMasks& m) {
+  for (const char* b = text; b < end; b += 64) {
+    TBlockMasks m;
+    if (end - b > 64) {
+      if (end - b > kPrefetchAhead) __builtin_prefetch(b + kPrefetchAhead);
+      m = Isa::Masks(b);
+    } else {
+      // The last block, from a copy with zeros after it: no zero is a line
+      // break or a byte of a pair.
+      char last[128] = {};
+      std::memcpy(last, b, static_cast<std::size_t>(end - b));
+      m = Isa::Masks(last);
+    }
     // An LF right after a CR belongs to that CR's line end.
     std::uint64_t ends = m.cr | (m.lf & ~((m.cr << 1) | crCarry));
     crCarry = m.cr >> 63;
@@ -196,27 +207,22 @@ std::size_t ScanLinesWith(const char* text, std::size_t size, TLogLine* out) noe
         classes |= TextsAt<Isa>(text, end, b + __builtin_ctzll(before));
       }
       const char* lineEnd = b + e;
-      out[n++] = {lineStart, static_cast<std::size_t>(lineEnd - lineStart), classes};
+      *line++ = {lineStart, static_cast<std::size_t>(lineEnd - lineStart), classes};
       classes = 0;
-      lineStart = lineEnd + 1;
-      if (*lineEnd == '\r' && lineStart < end && *lineStart == '\n') ++lineStart;
+      // A CR's LF is the next block's first byte when the CR ends this one.
+      const bool crLf = ((m.cr & (m.lf >> 1)) >> e & 1) != 0 ||
+                        (e == 63 && *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n');
+      lineStart = lineEnd + 1 + (crLf ? 1 : 0);
       ends &= ends - 1;
     }
     for (; pairs != 0; pairs &= pairs - 1) {
       classes |= TextsAt<Isa>(text, end, b + __builtin_ctzll(pairs));
     }
-  };
-
-  const char* b = text;
-  for (; end - b > 64; b += 64) {
-    if (end - b > kPrefetchAhead) __builtin_prefetch(b + kPrefetchAhead);
-    block(b, Isa::Masks(b));
   }
-  if (b < end) block(b, PortableMasks<Isa>(b, static_cast<std::size_t>(end - b), false));
   if (lineStart < end || size == 0) {
-    out[n++] = {lineStart, static_cast<std::size_t>(end - lineStart), classes};
+    *line++ = {lineStart, static_cast<std::size_t>(end - lineStart), classes};
   }
-  return n;
+  return static_cast<std::size_t>(line - out);
 }
 
 }  // namespace converter::scan

@@ -75,7 +75,17 @@ inline bool AtColumn(std::string_view line, std::string_view text, std::size_t c
 }
 
 // The same test on the line upper-cased (a-z to A-Z); text is upper-case.
-bool AtColumnUpper(std::string_view line, std::string_view text, std::size_t column) noexcept;
+// Most lines fail on the byte after the blank, tested here before the rest.
+bool AtColumnUpperFrom(std::string_view line, std::string_view text, std::size_t at) noexcept;
+inline bool AtColumnUpper(std::string_view line, std::string_view text,
+                          std::size_t column) noexcept {
+  const std::size_t at = column - 1;
+  if (text.empty() || line.size() < at || line.size() - at < text.size()) return false;
+  const std::size_t probe = text.size() > 1 ? 1 : 0;
+  const char c = line[at + probe];
+  if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) != text[probe]) return false;
+  return AtColumnUpperFrom(line, text, at);
+}
 
 // True when the line upper-cased contains text (which is upper-case).
 bool ContainsUpper(std::string_view line, std::string_view text) noexcept;
