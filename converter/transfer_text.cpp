@@ -2,38 +2,15 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "converter/transfer_masks.h"
 
 namespace converter {
 namespace {
 
-// The masks of the 64 bytes at p: delimiters, and path stops.
 void Masks64(const char* p, std::uint64_t& delims, std::uint64_t& stops) noexcept {
-#if defined(__SSE2__)
-  delims = 0;
-  stops = 0;
-  const auto same = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  for (int k = 0; k < 4; ++k) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    const __m128i d = _mm_or_si128(_mm_or_si128(same(v, ' '), same(v, '\'')),
-                                   _mm_or_si128(same(v, '('), same(v, ')')));
-    const __m128i s = _mm_or_si128(_mm_or_si128(same(v, '\\'), same(v, ':')), same(v, '\0'));
-    delims |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(d)))
-              << (16 * k);
-    stops |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(s)))
-             << (16 * k);
-  }
-#else
-  delims = 0;
-  stops = 0;
-  for (int k = 0; k < 64; ++k) {
-    const char c = p[k];
-    if (c == ' ' || c == '\'' || c == '(' || c == ')') delims |= std::uint64_t{1} << k;
-    if (c == '\\' || c == ':' || c == '\0') stops |= std::uint64_t{1} << k;
-  }
-#endif
+  const TTransferMasks m = TransferMasks(p);
+  delims = m.delims;
+  stops = m.stops;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "converter/transfer_text.h"
 
+#include "converter/transfer_masks.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -39,6 +41,27 @@ TEST(TransferText, WordsAndNamesAsTheWordRulesGiveThem) {
         ASSERT_EQ(t->Word(n), word) << round << " word " << n;
         ASSERT_EQ(t->FileNameOf(n), name) << round << " name " << n;
       }
+    }
+  }
+}
+
+// Every build of the masks marks the bytes the byte-by-byte one marks.
+TEST(TransferText, EveryBuildOfTheMasksAgrees) {
+  const std::string alphabet = std::string(" '()\\:ab", 9) + std::string(1, '\0');
+  std::mt19937 random(11);
+  for (int round = 0; round < 2000; ++round) {
+    char block[64];
+    for (char& c : block) {
+      c = random() % 2 == 0 ? alphabet[random() % alphabet.size()]
+                            : static_cast<char>(random() % 256);
+    }
+    TTransferMasks plain{};
+    ASSERT_TRUE(TransferMasksWith(0, block, plain));
+    for (int kind = 1; kind <= 3; ++kind) {
+      TTransferMasks m{};
+      if (!TransferMasksWith(kind, block, m)) continue;
+      ASSERT_EQ(m.delims, plain.delims) << "build " << kind << " round " << round;
+      ASSERT_EQ(m.stops, plain.stops) << "build " << kind << " round " << round;
     }
   }
 }
