@@ -40,6 +40,20 @@ std::size_t FindUpper(std::string_view line, std::string_view text, std::size_t 
   return std::string_view::npos;
 }
 
+// Whether the n bytes at a and at b are the same. A file name is mostly 8
+// to 16 bytes: two words from each, overlapping, read only bytes of theirs.
+bool SameBytes(const char* a, const char* b, std::size_t n) noexcept {
+  if (n >= 8 && n <= 16) {
+    const auto word = [](const char* p) {
+      std::uint64_t w;
+      std::memcpy(&w, p, sizeof w);
+      return w;
+    };
+    return word(a) == word(b) && word(a + n - 8) == word(b + n - 8);
+  }
+  return std::memcmp(a, b, n) == 0;
+}
+
 }  // namespace
 
 namespace {
@@ -173,7 +187,7 @@ std::int32_t FindLineBothFrom(const TSession& s, std::uint16_t text1, std::strin
     if (!s.Has(i, text1)) continue;
     const std::string_view line = s.Line(i);
     if (usualAt < line.size() && line.size() - usualAt >= text2.size() &&
-        std::memcmp(line.data() + usualAt, text2.data(), text2.size()) == 0) {
+        SameBytes(line.data() + usualAt, text2.data(), text2.size())) {
       return i;
     }
     if (Contains(line, text2)) return i;

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "converter/transfers.h"
@@ -59,6 +60,17 @@ TEST(AccountTransfers, SentFiles) {
   ExpectTransfer({"Sending 'C:\\OUT\\A.PKT' -> 'B.PKT' (98b)", "Sent A.PKT"}, {0, 0, 0, 0});
   // A size word of one character is an empty size.
   ExpectTransfer({"Sending 'A.PKT' (b)", "Sent A.PKT"}, {0, 0, 0, 1});
+  // Sizes of ten digits and more, with commas anywhere or other bytes in
+  // them, are read as the number the digits and commas make, or 0.
+  for (const auto& [size, bytes] :
+       std::vector<std::pair<std::string, std::int32_t>>{{"1,234,567,890b", 1234567890},
+                                                         {"2,147,483,648b", 0},
+                                                         {"9,999,999,999b", 0},
+                                                         {",,,,,,,,,,,,,,,,,,,,5b", 5},
+                                                         {"12a4b", 0},
+                                                         {"000000000000000000042b", 42}}) {
+    ExpectTransfer({"Sending 'A.PKT' (" + size + ")", "Sent A.PKT"}, {0, 0, bytes, 1});
+  }
   // The sending line confirms itself when it holds " Sent " and the name.
   ExpectTransfer({"Sending 'A.PKT' (10b) Sent "}, {0, 0, 10, 1});
 }
