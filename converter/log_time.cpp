@@ -51,7 +51,32 @@ struct TDayCache {
   char date[12] = {};  // "DD Mon YYYY "
   bool valid = false;  // the date is one of the calendar's
   std::uint64_t midnight = 0;
+  // The Unix time of midnight for the shift below, when every second of
+  // the day, shifted, lies in Unix time's range: then a time of the day is
+  // that and its seconds.
+  bool baseKnown = false;
+  bool baseToUtc = false;
+  std::int32_t baseBias = 0;
+  bool baseInRange = false;
+  std::int32_t base = 0;
 };
+
+constexpr std::int64_t kTicksPerSecond = 10000000;
+
+// Fills the cache's base for a shift of the day's times.
+void FillBase(TDayCache& cache, bool toUtc, std::int32_t bias) noexcept {
+  cache.baseKnown = true;
+  cache.baseToUtc = toUtc;
+  cache.baseBias = bias;
+  const std::int64_t shifted = static_cast<std::int64_t>(cache.midnight) +
+                               (toUtc ? static_cast<std::int64_t>(bias) * 600000000 : 0);
+  const std::int64_t seconds =
+      (shifted - static_cast<std::int64_t>(mstring::kUnixEpochFileTime)) / kTicksPerSecond;
+  cache.baseInRange = cache.valid &&
+                      shifted >= static_cast<std::int64_t>(mstring::kUnixEpochFileTime) &&
+                      seconds + 86400 < 2147483647;
+  cache.base = cache.baseInRange ? static_cast<std::int32_t>(seconds) : 0;
+}
 
 bool IsDigit(char c) noexcept {
   return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') <= 9;
@@ -78,6 +103,7 @@ bool ReadDate(const char* c, TDayCache& cache) noexcept {
   cache.filled = true;
   std::memcpy(cache.date, c, sizeof cache.date);
   cache.valid = platform::SystemTimeToFileTime(midnight, cache.midnight);
+  cache.baseKnown = false;
   return true;
 }
 
@@ -98,6 +124,14 @@ bool CanonicalToUnix(std::string_view text, bool toUtc, std::int32_t& unix) noex
   const unsigned hour = Two(c + 12), minute = Two(c + 15), second = Two(c + 18);
   if (!cache.valid || hour > 23 || minute > 59 || second > 59) {
     unix = 0;
+    return true;
+  }
+  const std::int32_t bias = toUtc ? UtcBias() : 0;
+  if (!cache.baseKnown || cache.baseToUtc != toUtc || cache.baseBias != bias) {
+    FillBase(cache, toUtc, bias);
+  }
+  if (cache.baseInRange) {
+    unix = cache.base + static_cast<std::int32_t>(hour * 3600 + minute * 60 + second);
     return true;
   }
   std::int64_t fileTime = static_cast<std::int64_t>(cache.midnight) +
