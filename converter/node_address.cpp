@@ -74,8 +74,41 @@ std::int32_t StrToIntOr0(std::string_view text) noexcept {
   return static_cast<std::int32_t>(value);
 }
 
+namespace {
+
+// The plain form zone:net/node[.point][@domain], each number 1 to 9 digits:
+// its numbers in one pass, as the pieces below would give them. False for
+// any other text.
+bool ParsePlainAddress(std::string_view text, std::uint16_t& zone, std::uint16_t& net,
+                       std::uint16_t& node, std::uint16_t& point) noexcept {
+  std::size_t at = 0;
+  const auto number = [&](std::uint32_t& value) {
+    const std::size_t from = at;
+    value = 0;
+    for (; at < text.size() && at - from < 10; ++at) {
+      const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[at]) - '0');
+      if (digit > 9) break;
+      value = value * 10 + digit;
+    }
+    return at > from && at - from <= 9;
+  };
+  const auto divider = [&](char c) { return at < text.size() && text[at] == c && (++at, true); };
+  const auto ends = [&] { return at == text.size() || text[at] == '@'; };
+  std::uint32_t z = 0, n = 0, f = 0, p = 0;
+  if (!(number(z) && divider(':') && number(n) && divider('/') && number(f))) return false;
+  if (!ends() && !(divider('.') && number(p) && ends())) return false;
+  zone = static_cast<std::uint16_t>(z);
+  net = static_cast<std::uint16_t>(n);
+  node = static_cast<std::uint16_t>(f);
+  point = static_cast<std::uint16_t>(p);
+  return true;
+}
+
+}  // namespace
+
 void ParseNodeAddress(std::string_view text, std::uint16_t& zone, std::uint16_t& net,
                       std::uint16_t& node, std::uint16_t& point) noexcept {
+  if (ParsePlainAddress(text, zone, net, node, point)) return;
   // The domain after '@' is no part of the address; the first ':', '/' and
   // '.' before it divide the rest (1-based columns, 0 for none).
   std::int64_t a = 0, b = 0, d = 0;

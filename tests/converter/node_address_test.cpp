@@ -72,6 +72,15 @@ TEST(ParseNodeAddress, Table) {
       {"2:345.7/8", 2, 0, 0, 0},  // the full stop before the slash: no node, point "7/8"
       {".5", 0, 0, 0, 5},
       {"2:5020/1234.0@fido@net", 2, 5020, 1234, 0},
+      // Numbers of nine digits and of ten, leading zeros, empty numbers.
+      {"123456789:2/3.4", 52501, 2, 3, 4},
+      {"1234567890:2/3.4", 722, 2, 3, 4},
+      {"0002:0345/0678.0009", 2, 345, 678, 9},
+      {":345/678.9", 0, 345, 678, 9},
+      {"2:/678", 2, 0, 678, 0},
+      {"2:345/.9", 2, 345, 0, 9},
+      {"2:345/678.", 2, 345, 678, 0},
+      {"2:345/678.9:1", 2, 345, 678, 0},
   };
   for (const Case& c : cases) {
     std::uint16_t zone = 7, net = 7, node = 7, point = 7;
