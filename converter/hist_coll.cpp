@@ -23,8 +23,23 @@ void THistColl::AddRecord(const THistRec& rec) {
   ++usedInLastBlock_;
 }
 
+namespace {
+
+// Whether every record comes strictly before the next. The sort leaves such
+// a store as it stands, so it is not sorted; records with equal keys always
+// go through the sort, which decides their order.
+bool InStrictOrder(const THistColl& store) {
+  for (std::int32_t i = 1; i < store.Count(); ++i) {
+    if (CompareHistRecs(store.RecordAt(i - 1), store.RecordAt(i)) >= 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void WriteBinaryLog(THistColl& store, const std::string& fileName) {
-  store.SortBy(CompareHistRec);
+  // Logs are read oldest first, so their records mostly come in order.
+  if (!InStrictOrder(store)) store.SortBy(CompareHistRec);
 
   // Append to a file that exists and opens; whatever keeps that from
   // working, creating the file is the answer.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,39 @@ TEST(WriteBinaryLog, SortsAndCreates) {
   const std::vector<std::pair<std::int32_t, std::int32_t>> expected{{0, 0},   {200, 0}, {200, 3},
                                                                     {200, 2}, {200, 1}, {300, 0}};
   EXPECT_EQ(order, expected);
+  fs::remove(path);
+}
+
+// A store already in order is written as it stands; equal keys among
+// records in order still come out as the sort orders them. Checked against
+// the sort itself on stores that are in order, nearly so, and not at all.
+TEST(WriteBinaryLog, WritesWhatTheSortGives) {
+  const fs::path path = TempFile("order.bin");
+  std::mt19937 random(5);
+  for (int round = 0; round < 300; ++round) {
+    const int kind = round % 3;
+    THistColl store, sorted;
+    std::int32_t start = 0;
+    for (int i = 0; i < 1 + static_cast<int>(random() % 40); ++i) {
+      // In order, in order with some equal keys, or at random.
+      if (kind == 0) start += 1 + static_cast<std::int32_t>(random() % 3);
+      if (kind == 1) start += static_cast<std::int32_t>(random() % 2);
+      if (kind == 2) start = static_cast<std::int32_t>(random() % 10);
+      const THistRec r = Rec(start, static_cast<std::uint16_t>(kind == 0 ? 1 : random() % 2), i);
+      store.AddRecord(r);
+      sorted.AddRecord(r);
+    }
+    sorted.SortBy(CompareHistRec);
+    fs::remove(path);
+    WriteBinaryLog(store, path.string());
+    const std::string bytes = ReadAll(path);
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(sorted.Count()) * kHistRecSize);
+    for (std::int32_t i = 0; i < sorted.Count(); ++i) {
+      const THistRec r = DecodeHistRec(reinterpret_cast<const unsigned char*>(bytes.data()) +
+                                       static_cast<std::size_t>(i) * kHistRecSize);
+      ASSERT_EQ(r.Duration, sorted.RecordAt(i).Duration) << "round " << round << " at " << i;
+    }
+  }
   fs::remove(path);
 }
 
