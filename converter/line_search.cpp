@@ -114,10 +114,33 @@ bool AtColumnUpperFrom(std::string_view line, std::string_view text, std::size_t
   return !StandsBefore(line, text, at, true);
 }
 
-bool ContainsUpper(std::string_view line, std::string_view text) noexcept {
+bool ContainsUpper(std::string_view line, std::string_view text, const char* readableEnd) noexcept {
   // Upper-casing leaves every byte that is no small letter as it is, so a
   // text that starts or ends with one is found where that byte stands.
 #if defined(__SSE2__)
+  // A line of one block in memory that may be read a block far: every place
+  // of the last byte at once, those past the line dropped.
+  if (readableEnd != nullptr && text.size() > 1 && (text.back() < 'A' || text.back() > 'Z') &&
+      line.size() >= text.size() && line.size() <= 64 && readableEnd - line.data() >= 64) {
+    const __m128i last = _mm_set1_epi8(text.back());
+    std::uint64_t places = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + 16 * k));
+      places |= static_cast<std::uint64_t>(
+                    static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, last))))
+                << (16 * k);
+    }
+    const std::size_t first = text.size() - 1;
+    places &= ~std::uint64_t{0} << first;
+    if (line.size() < 64) places &= (std::uint64_t{1} << line.size()) - 1;
+    for (; places != 0; places &= places - 1) {
+      const auto end = static_cast<std::size_t>(__builtin_ctzll(places));
+      if (Upper(line[end - 1]) == text[first - 1] && EqualsUpper(line, end - first, text)) {
+        return true;
+      }
+    }
+    return false;
+  }
   if (text.size() > 1 && (text.back() < 'A' || text.back() > 'Z') && line.size() >= text.size()) {
     // Sixteen places at a time for the last byte, from the first place the
     // text could end.

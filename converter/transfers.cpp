@@ -184,7 +184,7 @@ TReceive ReadReceive(const TSession& s, std::int32_t i, TWords& words) {
   }
   // A file request arrives as a received file and is counted once more on
   // its own, confirmed or not.
-  r.request = ContainsUpper(line, kRequest);
+  r.request = ContainsUpper(line, kRequest, s.readableEnd);
   return r;
 }
 
