@@ -83,13 +83,27 @@ bool StandsBeforeAs(std::string_view line, std::string_view text, std::size_t at
     const auto at16 = [&](std::size_t base) {
       const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + base));
       const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + base + 1));
-      const __m128i m0 = _mm_or_si128(_mm_cmpeq_epi8(b0, first), _mm_cmpeq_epi8(b0, firstSmall));
-      const __m128i m1 = _mm_or_si128(_mm_cmpeq_epi8(b1, second), _mm_cmpeq_epi8(b1, secondSmall));
-      return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(m0, m1)));
+      __m128i m0 = _mm_cmpeq_epi8(b0, first);
+      __m128i m1 = _mm_cmpeq_epi8(b1, second);
+      if constexpr (upper) {
+        m0 = _mm_or_si128(m0, _mm_cmpeq_epi8(b0, firstSmall));
+        m1 = _mm_or_si128(m1, _mm_cmpeq_epi8(b1, secondSmall));
+      }
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(m0, m1)));
     };
+    // Up to 32 places, as the texts at column 23 have them: two windows,
+    // the second ending at `at`, in one mask of the places before it.
+    if (at <= 32) {
+      std::uint32_t places = at16(0) | at16(at - 16) << (at - 16);
+      places &= at == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << at) - 1;
+      for (; places != 0; places &= places - 1) {
+        if (same(static_cast<std::size_t>(__builtin_ctz(places)))) return true;
+      }
+      return false;
+    }
     for (std::size_t from = 0; from < at; from += 16) {
       const std::size_t base = std::min(from, at - 16);
-      for (unsigned places = at16(base); places != 0; places &= places - 1) {
+      for (std::uint32_t places = at16(base); places != 0; places &= places - 1) {
         if (same(base + static_cast<std::size_t>(__builtin_ctz(places)))) return true;
       }
     }
