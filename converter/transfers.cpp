@@ -125,19 +125,20 @@ TScratch& Scratch() {
   return scratch;
 }
 
-void AccountSent(const TSession& s, THistRec& rec) {
-  const auto add = [&rec](std::int32_t size) {
-    rec.BytesSent = Add(rec.BytesSent, size);
-    ++rec.FilesSent;
-  };
-  if (s.Count() <= kShortSession) {
-    for (std::int32_t i = FindLine(s, lcSending); i != -1; i = FindLineFrom(s, lcSending, i + 1)) {
-      TWords words(From(s.Line(i), 32, TTransferText::kMaxSize), s.readableEnd);
-      const std::string_view name = words.text.FileNameOf(words.secondName ? 3 : 1);
-      if (FindLineBothFrom(s, lcSent, name, i, kSentNameAt) != -1) add(TransferSize(words));
-    }
-    return;
-  }
+void AddSent(std::int32_t size, THistRec& rec) {
+  rec.BytesSent = Add(rec.BytesSent, size);
+  ++rec.FilesSent;
+}
+
+// The file sent on line i, counted when a later line confirms it.
+void AccountSentOn(const TSession& s, std::int32_t i, THistRec& rec) {
+  TWords words(From(s.Line(i), 32, TTransferText::kMaxSize), s.readableEnd);
+  const std::string_view name = words.text.FileNameOf(words.secondName ? 3 : 1);
+  if (FindLineBothFrom(s, lcSent, name, i, kSentNameAt) != -1) AddSent(TransferSize(words), rec);
+}
+
+// A long session's sent files, their confirmations found at once.
+void AccountSentLong(const TSession& s, THistRec& rec) {
   TScratch& scratch = Scratch();
   auto& queries = scratch.queries;
   auto& sizes = scratch.sizes;
@@ -148,7 +149,7 @@ void AccountSent(const TSession& s, THistRec& rec) {
   }
   FindConfirmations(s, lcSent, queries, scratch.confirmed);
   for (std::size_t k = 0; k < queries.size(); ++k) {
-    if (scratch.confirmed[k] != -1) add(sizes[k]);
+    if (scratch.confirmed[k] != -1) AddSent(sizes[k], rec);
   }
 }
 
@@ -197,19 +198,18 @@ void AddReceive(const TReceive& r, bool confirmed, THistRec& rec) {
   }
 }
 
-void AccountReceived(const TSession& s, THistRec& rec) {
+// The file received on line i.
+void AccountReceivedOn(const TSession& s, std::int32_t i, THistRec& rec) {
+  TWords words(From(s.Line(i), 34, TTransferText::kMaxSize), s.readableEnd);
+  const TReceive r = ReadReceive(s, i, words);
   // Only a file that is no part of a larger one waits for a confirmation.
-  if (s.Count() <= kShortSession) {
-    for (std::int32_t i = FindLine(s, lcReceiving); i != -1;
-         i = FindLineFrom(s, lcReceiving, i + 1)) {
-      TWords words(From(s.Line(i), 34, TTransferText::kMaxSize), s.readableEnd);
-      const TReceive r = ReadReceive(s, i, words);
-      const bool confirmed = !r.partOf && FindLineBothFrom(s, lcReceived, words.text.FileNameOf(1),
-                                                           i, kReceivedNameAt) != -1;
-      AddReceive(r, confirmed, rec);
-    }
-    return;
-  }
+  const bool confirmed = !r.partOf && FindLineBothFrom(s, lcReceived, words.text.FileNameOf(1), i,
+                                                       kReceivedNameAt) != -1;
+  AddReceive(r, confirmed, rec);
+}
+
+// A long session's received files, their confirmations found at once.
+void AccountReceivedLong(const TSession& s, THistRec& rec) {
   thread_local std::vector<TReceive> receives;
   receives.clear();
   TScratch& scratch = Scratch();
@@ -229,8 +229,19 @@ void AccountReceived(const TSession& s, THistRec& rec) {
 }  // namespace
 
 void AccountTransfers(const TSession& session, THistRec& rec) {
-  AccountSent(session, rec);
-  AccountReceived(session, rec);
+  if (session.Count() > kShortSession) {
+    AccountSentLong(session, rec);
+    AccountReceivedLong(session, rec);
+    return;
+  }
+  // Sent and received files add to fields of their own, so a short session
+  // takes both kinds in one pass, line by line.
+  for (std::int32_t i = 0; i < session.Count(); ++i) {
+    const std::uint16_t c = session.Classes(i);
+    if ((c & (lcSending | lcReceiving)) == 0) continue;
+    if (c & lcSending) AccountSentOn(session, i, rec);
+    if (c & lcReceiving) AccountReceivedOn(session, i, rec);
+  }
 }
 
 }  // namespace converter
