@@ -127,30 +127,28 @@ void ParseLog(mstring::TMappedMemoryStream& reader) {
 }  // namespace
 
 bool EvaluateSession(const TSession& s, bool useUtc, THistRec& rec) {
-  // One pass for what the rules search: every text in any line, the first
-  // handshake and address lines, the last end-of-batch and protocol lines.
+  // Every text in any line first; the lines that hold the texts a rule
+  // wants the first or last of are then looked for only when there are such.
   std::uint16_t any = 0;
-  std::int32_t handshake = -1, address = -1, endOfBatch = -1, complete = -1;
-  for (std::int32_t i = 0; i < s.Count(); ++i) {
-    const std::uint16_t c = s.Classes(i);
-    any |= c;
-    handshake = handshake < 0 && (c & lcHandshake) != 0 ? i : handshake;
-    address = address < 0 && (c & lcAddress) != 0 ? i : address;
-    endOfBatch = (c & lcEndOfBatch) != 0 ? i : endOfBatch;
-    complete = (c & lcProtocolComplete) != 0 ? i : complete;
-  }
+  for (std::int32_t i = 0; i < s.Count(); ++i) any |= s.Classes(i);
+  const auto first = [&](std::uint16_t text) { return any & text ? FindLine(s, text) : -1; };
+  const auto latest = [&](std::uint16_t text) { return any & text ? FindLastLine(s, text) : -1; };
   if (any & lcPasswordFailure) return false;
   const std::string_view last = s.Line(s.Count() - 1);
 
+  const std::int32_t handshake = first(lcHandshake);
   rec.StartTime = TimeOf(handshake != -1 ? s.Line(handshake) : last, useUtc);
 
   // Times are never negative, so the differences cannot overflow.
   rec.Duration = TimeOf(last, useUtc) - rec.StartTime;
   if (!AtColumn(last, kAborted, kEventColumn)) {
+    const std::int32_t endOfBatch = latest(lcEndOfBatch);
+    const std::int32_t complete = latest(lcProtocolComplete);
     if (endOfBatch != -1) rec.Duration = TimeOf(s.Line(endOfBatch), useUtc) - rec.StartTime;
     if (complete != -1) rec.Duration = TimeOf(s.Line(complete), useUtc) - rec.StartTime;
   }
 
+  const std::int32_t address = first(lcAddress);
   if (address == -1) return false;
   if (any & lcPasswordProtected) rec.Flags |= hfPasswordProtected;
   ParseNodeAddress(AddressText(s.Line(address)), rec.Zone, rec.Net, rec.Node, rec.Point);
