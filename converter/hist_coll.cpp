@@ -29,8 +29,9 @@ namespace {
 // a store as it stands, so it is not sorted; records with equal keys always
 // go through the sort, which decides their order.
 bool InStrictOrder(const THistColl& store) {
+  void* const* items = store.Items();
   for (std::int32_t i = 1; i < store.Count(); ++i) {
-    if (CompareHistRecs(store.RecordAt(i - 1), store.RecordAt(i)) >= 0) return false;
+    if (CompareHistRec(items[i - 1], items[i]) >= 0) return false;
   }
   return true;
 }
