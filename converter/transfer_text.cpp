@@ -24,10 +24,11 @@ TTransferText::TTransferText(std::string_view transfer, const char* readableEnd)
       readableEnd - text.data() >= 64) {
     Masks64(text.data(), delims_[0], stops_[0]);
     if (text.size() < 64) {
-      oneBlock_ = true;
       const std::uint64_t inside = (std::uint64_t{1} << text.size()) - 1;
       delims_[0] |= ~inside;
       stops_[0] &= inside;
+      KeepFirstWords();
+      return;
     }
     for (std::size_t b = 1; b < 4; ++b) {
       delims_[b] = ~std::uint64_t{0};
@@ -55,7 +56,13 @@ TTransferText::TTransferText(std::string_view transfer, const char* readableEnd)
     delims_[blocks - 1] |= ~inside;
     stops_[blocks - 1] &= inside;
   }
-  oneBlock_ = text.size() < 64;
+  if (text.size() < 64) KeepFirstWords();
+}
+
+void TTransferText::KeepFirstWords() noexcept {
+  oneBlock_ = true;
+  first_ = OneBlockWordAfter(0);
+  second_ = OneBlockWordAfter(first_.end);
 }
 
 // The first place at or after `from` that is a delimiter (delim) or none.

@@ -46,20 +46,29 @@ class TTransferText {
     std::size_t end;
   };
 
-  // Word n of a text shorter than a block, straight from its masks: the
-  // places past the text are delimiters, so every word ends inside it.
-  TBounds OneBlockWord(int n) const noexcept {
+  // The word after the place `from` of a text shorter than a block,
+  // straight from its masks: the places past the text are delimiters, so
+  // every word ends inside it.
+  TBounds OneBlockWordAfter(std::size_t from) const noexcept {
     const std::uint64_t delims = delims_[0];
-    std::size_t end = 0;
-    for (int k = 0; k < n; ++k) {
-      const std::uint64_t word = ~delims & (~std::uint64_t{0} << end);
-      if (word == 0) return {text_.size(), text_.size()};
-      const auto begin = static_cast<std::size_t>(__builtin_ctzll(word));
-      end = static_cast<std::size_t>(__builtin_ctzll(delims & (~std::uint64_t{0} << begin)));
-      if (k + 1 == n) return {begin, end};
-    }
-    return {text_.size(), text_.size()};
+    const std::uint64_t word = ~delims & (~std::uint64_t{0} << from);
+    if (word == 0) return {text_.size(), text_.size()};
+    const auto begin = static_cast<std::size_t>(__builtin_ctzll(word));
+    return {begin,
+            static_cast<std::size_t>(__builtin_ctzll(delims & (~std::uint64_t{0} << begin)))};
   }
+
+  // Word n of a text shorter than a block; the first two are kept, as
+  // every transfer text is asked for them.
+  TBounds OneBlockWord(int n) const noexcept {
+    if (n == 1) return first_;
+    TBounds w = second_;
+    for (int k = 2; k < n; ++k) w = OneBlockWordAfter(w.end);
+    return n < 1 ? TBounds{text_.size(), text_.size()} : w;
+  }
+
+  // Marks the text as shorter than a block and keeps its first two words.
+  void KeepFirstWords() noexcept;
 
   // The same for any text, the words found in order and kept.
   std::string_view WordFound(int n) noexcept;
@@ -74,6 +83,7 @@ class TTransferText {
   std::size_t end_[5] = {};
   int found_ = 0;
   bool oneBlock_ = false;  // shorter than a block: OneBlockWord
+  TBounds first_{}, second_{};
 };
 
 }  // namespace converter
