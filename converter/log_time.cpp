@@ -64,7 +64,7 @@ struct TDayCache {
 constexpr std::int64_t kTicksPerSecond = 10000000;
 
 // Fills the cache's base for a shift of the day's times.
-void FillBase(TDayCache& cache, bool toUtc, std::int32_t bias) noexcept {
+[[gnu::noinline]] void FillBase(TDayCache& cache, bool toUtc, std::int32_t bias) noexcept {
   cache.baseKnown = true;
   cache.baseToUtc = toUtc;
   cache.baseBias = bias;
@@ -87,7 +87,7 @@ unsigned Two(const char* c) noexcept {
 }
 
 // Reads a canonical date into the cache; false when the text is none.
-bool ReadDate(const char* c, TDayCache& cache) noexcept {
+[[gnu::noinline]] bool ReadDate(const char* c, TDayCache& cache) noexcept {
   const auto word = [c](int i) {
     return !kTimestampDelims.Contains(static_cast<unsigned char>(c[i]));
   };
@@ -141,10 +141,9 @@ bool CanonicalToUnix(std::string_view text, bool toUtc, std::int32_t& unix) noex
   return true;
 }
 
-}  // namespace
-
-std::int32_t LogTimeToUnix(std::string_view text, bool toUtc) noexcept {
-  if (std::int32_t unix = 0; CanonicalToUnix(text, toUtc, unix)) return unix;
+// Any other text, by the word rules; apart, so that the canonical path
+// stays small.
+[[gnu::noinline]] std::int32_t WordsToUnix(std::string_view text, bool toUtc) noexcept {
   platform::SystemTime t;
   t.Day = Field(1, text);
   t.Month = MonthOf(mstring::ExtractWordView(2, text, kTimestampDelims));
@@ -162,6 +161,13 @@ std::int32_t LogTimeToUnix(std::string_view text, bool toUtc) noexcept {
       static_cast<std::int64_t>(fileTime) + static_cast<std::int64_t>(UtcBias()) * 600000000;
   if (shifted < 0) return 0;
   return mstring::FileTimeToUnix(static_cast<std::uint64_t>(shifted));
+}
+
+}  // namespace
+
+std::int32_t LogTimeToUnix(std::string_view text, bool toUtc) noexcept {
+  if (std::int32_t unix = 0; CanonicalToUnix(text, toUtc, unix)) return unix;
+  return WordsToUnix(text, toUtc);
 }
 
 }  // namespace converter
