@@ -139,14 +139,15 @@ bool EvaluateSession(const TSession& s, bool useUtc, THistRec& rec) {
   const std::int32_t handshake = first(lcHandshake);
   rec.StartTime = TimeOf(handshake != -1 ? s.Line(handshake) : last, useUtc);
 
-  // Times are never negative, so the differences cannot overflow.
-  rec.Duration = TimeOf(last, useUtc) - rec.StartTime;
+  // The session ends with its last protocol line, else its last end of
+  // batch, else its last line; an aborted session with its last line. Times
+  // are never negative, so the difference cannot overflow.
+  std::int32_t ending = -1;
   if (!AtColumn(last, kAborted, kEventColumn)) {
-    const std::int32_t endOfBatch = latest(lcEndOfBatch);
-    const std::int32_t complete = latest(lcProtocolComplete);
-    if (endOfBatch != -1) rec.Duration = TimeOf(s.Line(endOfBatch), useUtc) - rec.StartTime;
-    if (complete != -1) rec.Duration = TimeOf(s.Line(complete), useUtc) - rec.StartTime;
+    ending = latest(lcProtocolComplete);
+    if (ending == -1) ending = latest(lcEndOfBatch);
   }
+  rec.Duration = TimeOf(ending != -1 ? s.Line(ending) : last, useUtc) - rec.StartTime;
 
   const std::int32_t address = first(lcAddress);
   if (address == -1) return false;
