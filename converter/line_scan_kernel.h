@@ -121,15 +121,25 @@ template <class Isa, bool bounded>
   std::uint16_t bits = 0;
   switch (p[0]) {
     case ' ':
-      if (at(7, "Sending '")) bits |= lcSending;
-      if (at(9, "Receiving '")) bits |= lcReceiving;
-      if (at(8, " Part of '")) bits |= lcPartOf;
+      // The byte before the blank, and three before it, tell which of the
+      // three can stand here.
+      if (!bounded || p - begin >= 4) {
+        if (p[-1] == 'g' && p[-4] == 'd' && at(7, "Sending '")) bits |= lcSending;
+        if (p[-1] == 'g' && p[-4] == 'v' && at(9, "Receiving '")) bits |= lcReceiving;
+        if (p[-1] == 'f' && at(8, " Part of '")) bits |= lcPartOf;
+      }
       break;
     case 'S':
-      if (at(1, " Sent ")) bits |= lcSent;
-      if (at(0, "Session completed successfully")) bits |= lcCompletedSuccess;
-      if (at(1, " Session aborted")) bits |= lcSessionAborted;
-      if (at(1, " Session completed ")) bits |= lcSessionCompleted;
+      if (at(1, " Sent ")) {
+        bits |= lcSent;
+      } else if (!bounded || end - p > 2) {
+        // "Ses" begins all three others.
+        if (p[2] == 's') {
+          if (at(0, "Session completed successfully")) bits |= lcCompletedSuccess;
+          if (at(1, " Session aborted")) bits |= lcSessionAborted;
+          if (at(1, " Session completed ")) bits |= lcSessionCompleted;
+        }
+      }
       break;
     case 'R':
       if (at(1, " Received ")) bits |= lcReceived;
