@@ -79,6 +79,14 @@ TEST(ScanLines, TerminatorsAsTheLineReaderCutsThem) {
        {"", "a", "a\r\n", "a\r\nb", "\n\r", "\r\r\n\n", "a\rb\nc\r\nd", "\r", "\n", "x\r\n\r\n"}) {
     ExpectScansAgree(run);
   }
+  // A CR LF across two blocks, a CR that ends a block and the run, runs of
+  // whole blocks.
+  for (const std::size_t before : {62u, 63u, 64u, 127u}) {
+    const std::string a(before, 'a');
+    for (const std::string& run : {a + "\r\nb", a + "\r", a + "\n", a + "\r\n", a + "b"}) {
+      ExpectScansAgree(run);
+    }
+  }
   std::vector<TLogLine> out(4);
   EXPECT_EQ(ScanLines("a\r\nb\r\n", 6, out.data()), 2u);
   EXPECT_EQ(ScanLines("", 0, out.data()), 1u);
