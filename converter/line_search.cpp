@@ -128,7 +128,8 @@ bool AtColumnUpperFrom(std::string_view line, std::string_view text, std::size_t
   return !StandsBefore(line, text, at, true);
 }
 
-bool ContainsUpper(std::string_view line, std::string_view text, const char* readableEnd) noexcept {
+bool ContainsUpper(std::string_view line, std::string_view text,
+                   [[maybe_unused]] const char* readableEnd) noexcept {
   // Upper-casing leaves every byte that is no small letter as it is, so a
   // text that starts or ends with one is found where that byte stands.
 #if defined(__SSE2__)
