@@ -362,29 +362,43 @@ class Faults(unittest.TestCase):
         in the middle of a.log, as told above. Returns the run and the count
         it had shown before the change."""
         env = dict(os.environ, LC_ALL="C", TZ="UTC0")
-        p = subprocess.Popen([EXE, "*.log", "out.bin", "/ShowCount"], cwd=self.dir, env=env,
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # The pipe is made small before the converter starts: once it has
+        # written into it, the pipe can no longer shrink.
+        source, sink = os.pipe()
         try:
             # Linux's F_SETPIPE_SZ and F_GETPIPE_SZ.
-            fcntl.fcntl(p.stdout.fileno(), getattr(fcntl, "F_SETPIPE_SZ", 1031), PIPE)
-            self.assertEqual(
-                fcntl.fcntl(p.stdout.fileno(), getattr(fcntl, "F_GETPIPE_SZ", 1032)), PIPE)
+            fcntl.fcntl(sink, getattr(fcntl, "F_SETPIPE_SZ", 1031), PIPE)
+            self.assertEqual(fcntl.fcntl(source, getattr(fcntl, "F_GETPIPE_SZ", 1032)), PIPE)
+            p = subprocess.Popen([EXE, "*.log", "out.bin", "/ShowCount"], cwd=self.dir, env=env,
+                                 stdout=sink, stderr=subprocess.PIPE)
+        finally:
+            os.close(sink)
+        try:
+            def read():
+                ready, _, _ = select.select([source], [], [], 60)
+                self.assertTrue(ready, "the converter showed no progress")
+                return os.read(source, READ)
+
             seen = b""
             shown = re.compile(rb"\ra\.log - +(\d+)")
             while len(shown.findall(seen)) < PAUSE_AFTER:
-                ready, _, _ = select.select([p.stdout], [], [], 60)
-                self.assertTrue(ready, "the converter showed no progress")
-                chunk = os.read(p.stdout.fileno(), READ)
+                chunk = read()
                 self.assertTrue(chunk, seen[-500:])
                 seen += chunk
             # The last count may still lack digits; the one before is whole.
             count = int(shown.findall(seen)[-2])
             change()
-            out, err = p.communicate(timeout=300)
+            out = b""
+            while chunk := read():
+                out += chunk
+            err = p.stderr.read()
+            p.wait(timeout=300)
         finally:
+            os.close(source)
             if p.poll() is None:
                 p.kill()
                 p.wait()
+            p.stderr.close()
         self.assertEqual(err, b"")
         return Run(p.returncode, seen + out), count
 
