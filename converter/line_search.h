@@ -68,9 +68,13 @@ inline bool AtColumn(std::string_view line, std::string_view text, std::size_t c
   const std::size_t at = column - 1;
   if (text.empty() || line.size() < at || line.size() - at < text.size()) return false;
   // The texts tested at a column start with the blank after the timestamp:
-  // most lines fail on the byte after it, so test that before the rest.
+  // most lines fail on the byte after it or on the text's last byte, so
+  // test those before the rest.
   const std::size_t probe = text.size() > 1 ? 1 : 0;
-  if (line[at + probe] != text[probe] || line.compare(at, text.size(), text) != 0) return false;
+  if (line[at + probe] != text[probe] || line[at + text.size() - 1] != text.back() ||
+      line.compare(at, text.size(), text) != 0) {
+    return false;
+  }
   return !StandsBefore(line, text, at, false);
 }
 
