@@ -17,6 +17,7 @@ void Masks64(const char* p, std::uint64_t& delims, std::uint64_t& stops) noexcep
 
 TTransferText::TTransferText(std::string_view transfer, const char* readableEnd) noexcept
     : text_(transfer.substr(0, kMaxSize)) {
+  begin_[0] = end_[0] = 0;
   const std::string_view text = text_;
   // A text in one block, in memory that may be read a block far: its masks
   // from where it lies, the bytes past it marked as past the text.

@@ -79,8 +79,9 @@ class TTransferText {
   std::string_view text_;
   std::uint64_t delims_[4];  // delimiters, and every place past the text
   std::uint64_t stops_[4];   // backslashes, colons and NULs
-  std::size_t begin_[5] = {};
-  std::size_t end_[5] = {};
+  // Words 1 to found_ found so far; place 0 is the text's start.
+  std::size_t begin_[5];
+  std::size_t end_[5];
   int found_ = 0;
   bool oneBlock_ = false;  // shorter than a block: OneBlockWord
   TBounds first_{}, second_{};
