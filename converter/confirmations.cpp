@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <unordered_map>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace converter {
 namespace {
@@ -109,16 +114,31 @@ class TNameAutomaton {
     for (std::int32_t k = 0; k < At(0).children; ++k) {
       rootEdges_[static_cast<unsigned char>(edges_[static_cast<std::size_t>(k + 1)].label)] = k + 1;
     }
+    // The labels alone, and a block of bytes after them that may be read.
+    labels_.assign(edges_.size() + 16, 0);
+    for (std::size_t k = 0; k < edges_.size(); ++k) labels_[k] = edges_[k].label;
   }
 
   // The root has an edge for most bytes of a name's start: a table. Below
-  // it a node has few children, whose labels lie side by side.
+  // it a node's children's labels lie side by side, and are looked at
+  // sixteen at a time (siblings' labels differ, so the first match is it).
   std::int32_t Edge(std::int32_t node, char c) const {
     if (node == 0) return rootEdges_[static_cast<unsigned char>(c)];
     const Node& n = At(node);
-    for (std::int32_t k = n.firstChild; k < n.firstChild + n.children; ++k) {
-      if (edges_[static_cast<std::size_t>(k)].label == c) return k;
+#if defined(__SSE2__)
+    const __m128i label = _mm_set1_epi8(c);
+    for (std::int32_t k = 0; k < n.children; k += 16) {
+      const std::int32_t first = n.firstChild + k;
+      auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(labels_.data() + first)), label)));
+      if (n.children - k < 16) same &= (1u << (n.children - k)) - 1;
+      if (same != 0) return first + __builtin_ctz(same);
     }
+#else
+    for (std::int32_t k = n.firstChild; k < n.firstChild + n.children; ++k) {
+      if (labels_[static_cast<std::size_t>(k)] == c) return k;
+    }
+#endif
     return -1;
   }
 
@@ -154,6 +174,7 @@ class TNameAutomaton {
   std::vector<std::int32_t> names_;    // the name ending at each node, or -1
   std::vector<std::int32_t> outputs_;  // the nearest node down the fail links that ends a name
   std::vector<TEdge> edges_;           // the edge into each node
+  std::vector<char> labels_;           // the edges' labels, side by side
   std::array<std::int32_t, 256> rootEdges_ = MakeNoEdges();
 
   static std::array<std::int32_t, 256> MakeNoEdges() {
@@ -161,6 +182,89 @@ class TNameAutomaton {
     edges.fill(-1);
     return edges;
   }
+};
+
+// Up to this many different name lengths, the names are looked for through
+// a hash table of them: every place of a line is hashed once for each
+// length, the hash rolled from place to place. More lengths take the
+// automaton, whose work does not grow with them.
+constexpr std::size_t kHashedLengths = 8;
+
+// The names in an open-addressed table, keyed by a hash of their bytes and
+// their length.
+class THashedNames {
+ public:
+  explicit THashedNames(const std::vector<std::string>& names) : names_(names) {
+    for (const std::string& name : names) {
+      if (std::find(lengths_.begin(), lengths_.end(), name.size()) == lengths_.end()) {
+        lengths_.push_back(name.size());
+      }
+    }
+    std::size_t slots = 16;
+    while (slots < 2 * names.size()) slots *= 2;
+    mask_ = slots - 1;
+    slots_.assign(slots, TSlot{});
+    for (std::size_t id = 0; id < names.size(); ++id) {
+      const std::string& name = names[id];
+      std::uint64_t h = 0;
+      for (const char c : name) h = h * kBase + static_cast<unsigned char>(c);
+      const std::uint64_t key = Key(h, name.size());
+      std::size_t at = key & mask_;
+      while (slots_[at].name >= 0) at = (at + 1) & mask_;
+      slots_[at] = {key, static_cast<std::int32_t>(id)};
+    }
+  }
+
+  // The number of different lengths among the names.
+  std::size_t Lengths() const noexcept { return lengths_.size(); }
+
+  // Calls found(name) for every name that occurs in text, once or more.
+  template <class Found>
+  void Scan(std::string_view text, Found&& found) const {
+    const auto byte = [&text](std::size_t at) {
+      return static_cast<std::uint64_t>(static_cast<unsigned char>(text[at]));
+    };
+    for (const std::size_t length : lengths_) {
+      if (length == 0 || length > text.size()) continue;
+      std::uint64_t top = 1;  // kBase to the power length - 1
+      std::uint64_t h = 0;
+      for (std::size_t k = 0; k < length; ++k) {
+        h = h * kBase + byte(k);
+        if (k > 0) top *= kBase;
+      }
+      for (std::size_t at = 0;; ++at) {
+        const std::uint64_t key = Key(h, length);
+        for (std::size_t slot = key & mask_; slots_[slot].name >= 0; slot = (slot + 1) & mask_) {
+          const TSlot& entry = slots_[slot];
+          if (entry.key != key) continue;
+          const std::string& name = names_[static_cast<std::size_t>(entry.name)];
+          if (name.size() == length && text.compare(at, length, name) == 0) {
+            found(entry.name);
+            break;
+          }
+        }
+        if (at + length == text.size()) break;
+        h = (h - byte(at) * top) * kBase + byte(at + length);
+      }
+    }
+  }
+
+ private:
+  static constexpr std::uint64_t kBase = 0x100000001B3u;
+  struct TSlot {
+    std::uint64_t key = 0;
+    std::int32_t name = -1;
+  };
+
+  static std::uint64_t Key(std::uint64_t h, std::size_t length) noexcept {
+    std::uint64_t k = (h + length * 0xC2B2AE3D27D4EB4Full) * 0x9E3779B97F4A7C15ull;
+    return k ^ (k >> 29);
+  }
+
+  const std::vector<std::string>& names_;
+  std::vector<std::size_t> lengths_;
+  std::vector<TSlot> slots_;
+  std::size_t mask_ = 0;
 };
 
 void FindLinear(const TSession& s, std::uint16_t confirmation,
@@ -197,13 +301,27 @@ void FindConfirmations(const TSession& s, std::uint16_t confirmation,
     if (added) names.emplace_back(queries[k].name);
     queryName[k] = it->second;
   }
-  const TNameAutomaton automaton(names);
-  std::vector<std::vector<std::int32_t>> standsIn(names.size());
-  for (const std::int32_t line : lines) {
-    automaton.Scan(s.Line(line), [&](std::int32_t name) {
-      auto& where = standsIn[static_cast<std::size_t>(name)];
-      if (where.empty() || where.back() != line) where.push_back(line);
-    });
+  // Every (name, line) the lines hold, in line order; then, for each name,
+  // the lines it stands in, side by side in one list (a line may be there
+  // more than once).
+  std::vector<std::pair<std::int32_t, std::int32_t>> hits;
+  const auto scanAll = [&](const auto& finder) {
+    for (const std::int32_t line : lines) {
+      finder.Scan(s.Line(line), [&](std::int32_t name) { hits.emplace_back(name, line); });
+    }
+  };
+  if (const THashedNames hashed(names); hashed.Lengths() <= kHashedLengths) {
+    scanAll(hashed);
+  } else {
+    scanAll(TNameAutomaton(names));
+  }
+  std::vector<std::size_t> from(names.size() + 1, 0);
+  for (const auto& hit : hits) ++from[static_cast<std::size_t>(hit.first) + 1];
+  for (std::size_t n = 0; n < names.size(); ++n) from[n + 1] += from[n];
+  std::vector<std::int32_t> standsIn(hits.size());
+  {
+    std::vector<std::size_t> next(from.begin(), from.end() - 1);
+    for (const auto& hit : hits) standsIn[next[static_cast<std::size_t>(hit.first)]++] = hit.second;
   }
 
   for (std::size_t k = 0; k < queries.size(); ++k) {
@@ -211,9 +329,11 @@ void FindConfirmations(const TSession& s, std::uint16_t confirmation,
       found.push_back(-1);
       continue;
     }
-    const auto& where = standsIn[static_cast<std::size_t>(queryName[k])];
-    const auto it = std::lower_bound(where.begin(), where.end(), queries[k].line);
-    found.push_back(it == where.end() ? -1 : *it);
+    const auto name = static_cast<std::size_t>(queryName[k]);
+    const auto begin = standsIn.begin() + static_cast<std::ptrdiff_t>(from[name]);
+    const auto end = standsIn.begin() + static_cast<std::ptrdiff_t>(from[name + 1]);
+    const auto it = std::lower_bound(begin, end, queries[k].line);
+    found.push_back(it == end ? -1 : *it);
   }
 }
 

@@ -4,10 +4,11 @@
 // A session with a handful of transfers is searched line by line. A session
 // with thousands of them (a mailer left running, a log never closed) would
 // make that a search of every confirmation line for every transfer, so the
-// confirmation lines are then read once through an automaton of all the
-// names, which records where each name stands; every question is then a
-// halving search in that record. Both ways give the same answers, a name
-// found as a part of a longer one included.
+// confirmation lines are then read once, looking for all the names at once,
+// and where each name stands is recorded; every question is then a halving
+// search in that record. Names of a few lengths are looked for through a
+// hash table of them, names of many lengths through an automaton. Every way
+// gives the same answers, a name found as a part of a longer one included.
 #pragma once
 
 #include <cstdint>

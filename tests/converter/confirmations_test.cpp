@@ -9,13 +9,13 @@
 namespace converter {
 namespace {
 
-// Sessions large enough for the automaton, checked against the plain
+// A session large enough for the index, checked against the plain
 // line-by-line search: names that are parts of others, repeated names,
-// empty names, confirmations before and after their transfer lines.
-TEST(FindConfirmations, TheIndexAnswersAsTheLineSearchDoes) {
-  std::mt19937 random(7);
-  const std::vector<std::string> stems{"A",        "XA",    "AB",  "B.PKT", "A.PKT", "XA.PKT",
-                                       "0001.PKT", "a.pkt", "PKT", "",      "Z"};
+// empty names, confirmations before and after their transfer lines, names
+// at the start and the end of a line.
+void ExpectIndexAnswersAsTheLineSearch(const std::vector<std::string>& stems, int numbers,
+                                       std::uint32_t seed) {
+  std::mt19937 random(seed);
   for (int round = 0; round < 20; ++round) {
     std::vector<std::string> texts;
     std::vector<std::uint16_t> classes;
@@ -24,8 +24,9 @@ TEST(FindConfirmations, TheIndexAnswersAsTheLineSearchDoes) {
     std::vector<std::string> names;
     names.reserve(lines);  // the queries view into these
     for (int i = 0; i < lines; ++i) {
-      const std::string name = stems[random() % stems.size()] + std::to_string(random() % 40);
-      switch (random() % 3) {
+      const std::string name = stems[random() % stems.size()] +
+                               std::to_string(random() % static_cast<unsigned>(numbers));
+      switch (random() % 4) {
         case 0:
           texts.push_back("  09 Nov 2003 10:00:00 Sent " + name + ", 100 cps");
           classes.push_back(lcSent);
@@ -34,6 +35,11 @@ TEST(FindConfirmations, TheIndexAnswersAsTheLineSearchDoes) {
           // Holds the text but lacks the class: not a confirmation.
           texts.push_back("  09 Nov 2003 10:00:00 noise " + name);
           classes.push_back(0);
+          break;
+        case 2:
+          // The name alone, or at the line's very end.
+          texts.push_back(random() % 2 == 0 ? name : "Sent " + name);
+          classes.push_back(lcSent);
           break;
         default:
           texts.push_back("  09 Nov 2003 10:00:00 Sending '" + name + "' (1b)");
@@ -45,7 +51,7 @@ TEST(FindConfirmations, TheIndexAnswersAsTheLineSearchDoes) {
     std::vector<std::string_view> views(texts.begin(), texts.end());
     const TClassifiedSession classified(views, classes);
     const TSession session = classified.View();
-    ASSERT_GT(queries.size() * static_cast<std::size_t>(lines / 3), std::size_t{1} << 16);
+    ASSERT_GT(queries.size() * static_cast<std::size_t>(lines / 2), std::size_t{1} << 16);
     std::vector<std::int32_t> found;
     FindConfirmations(session, lcSent, queries, found);
     ASSERT_EQ(found.size(), queries.size());
@@ -54,6 +60,17 @@ TEST(FindConfirmations, TheIndexAnswersAsTheLineSearchDoes) {
           << "round " << round << ", name " << queries[k].name << ", line " << queries[k].line;
     }
   }
+}
+
+// Names of many lengths: the automaton.
+TEST(FindConfirmations, TheAutomatonAnswersAsTheLineSearchDoes) {
+  ExpectIndexAnswersAsTheLineSearch(
+      {"A", "XA", "AB", "B.PKT", "A.PKT", "XA.PKT", "0001.PKT", "a.pkt", "PKT", "", "Z"}, 40, 7);
+}
+
+// Names of a few lengths, one the end of another: the hash table.
+TEST(FindConfirmations, TheHashTableAnswersAsTheLineSearchDoes) {
+  ExpectIndexAnswersAsTheLineSearch({"A.PK", "XA.PK", "A", "\xff\x01", "9E37.SU", "."}, 10, 11);
 }
 
 }  // namespace
