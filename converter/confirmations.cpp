@@ -209,7 +209,7 @@ class THashedNames {
       std::uint64_t h = 0;
       for (const char c : name) h = h * kBase + static_cast<unsigned char>(c);
       const std::uint64_t key = Key(h, name.size());
-      std::size_t at = key & mask_;
+      std::size_t at = static_cast<std::size_t>(key & mask_);
       while (slots_[at].name >= 0) at = (at + 1) & mask_;
       slots_[at] = {key, static_cast<std::int32_t>(id)};
     }
@@ -234,7 +234,8 @@ class THashedNames {
       }
       for (std::size_t at = 0;; ++at) {
         const std::uint64_t key = Key(h, length);
-        for (std::size_t slot = key & mask_; slots_[slot].name >= 0; slot = (slot + 1) & mask_) {
+        for (std::size_t slot = static_cast<std::size_t>(key & mask_); slots_[slot].name >= 0;
+             slot = (slot + 1) & mask_) {
           const TSlot& entry = slots_[slot];
           if (entry.key != key) continue;
           const std::string& name = names_[static_cast<std::size_t>(entry.name)];

@@ -1,6 +1,7 @@
 #include "converter/line_scan.h"
 
 #include "converter/line_scan_kernel.h"
+#include "converter/vector_sets.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -58,52 +59,48 @@ struct TSse2 {
 
 using TScan = std::size_t (*)(const char*, std::size_t, TLogLine*) noexcept;
 
-TScan BestScan() noexcept {
-#if defined(KELVO_SCAN_AVX2)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512bw")) return scan::ScanLinesAvx512;
-  if (__builtin_cpu_supports("avx2")) return scan::ScanLinesAvx2;
-#endif
+// The scan built for the set, or null when there is none.
+TScan ScanFor(TVectorSet set) noexcept {
+  switch (set) {
+    case TVectorSet::Portable:
+      return scan::ScanLinesWith<TPortable>;
+    case TVectorSet::Sse2:
 #if defined(__SSE2__)
-  return scan::ScanLinesWith<TSse2>;
+      return scan::ScanLinesWith<TSse2>;
 #else
-  return scan::ScanLinesWith<TPortable>;
+      return nullptr;
 #endif
+    case TVectorSet::Avx2:
+#if defined(KELVO_SCAN_AVX2)
+      return scan::ScanLinesAvx2;
+#else
+      return nullptr;
+#endif
+    case TVectorSet::Avx512:
+#if defined(KELVO_SCAN_AVX2)
+      return scan::ScanLinesAvx512;
+#else
+      return nullptr;
+#endif
+  }
+  return nullptr;
 }
 
 }  // namespace
 
 std::size_t ScanLines(const char* text, std::size_t size, TLogLine* out) noexcept {
-  static const TScan best = BestScan();
+  static const TScan best = ScanFor(WidestVectorSet());
   return best(text, size, out);
 }
 
 bool ScanLinesWith(int kind, const char* text, std::size_t size, TLogLine* out,
                    std::size_t& lines) noexcept {
-  switch (kind) {
-    case 0:
-      lines = scan::ScanLinesWith<TPortable>(text, size, out);
-      return true;
-#if defined(__SSE2__)
-    case 1:
-      lines = scan::ScanLinesWith<TSse2>(text, size, out);
-      return true;
-#endif
-#if defined(KELVO_SCAN_AVX2)
-    case 2:
-      __builtin_cpu_init();
-      if (!__builtin_cpu_supports("avx2")) return false;
-      lines = scan::ScanLinesAvx2(text, size, out);
-      return true;
-    case 3:
-      __builtin_cpu_init();
-      if (!__builtin_cpu_supports("avx512bw")) return false;
-      lines = scan::ScanLinesAvx512(text, size, out);
-      return true;
-#endif
-    default:
-      return false;
-  }
+  if (kind < 0 || kind > 3) return false;
+  const auto set = static_cast<TVectorSet>(kind);
+  const TScan scan = ScanFor(set);
+  if (scan == nullptr || !HasVectorSet(set)) return false;
+  lines = scan(text, size, out);
+  return true;
 }
 
 }  // namespace converter

@@ -1,5 +1,7 @@
 #include "converter/transfer_masks.h"
 
+#include "converter/vector_sets.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -45,51 +47,47 @@ TTransferMasks Sse2Masks(const char* p) noexcept {
 
 using TMasks = TTransferMasks (*)(const char*) noexcept;
 
-TMasks BestMasks() noexcept {
-#if defined(KELVO_SCAN_AVX2)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512bw")) return masks::TransferMasksAvx512;
-  if (__builtin_cpu_supports("avx2")) return masks::TransferMasksAvx2;
-#endif
+// The masks built for the set, or null when there is none.
+TMasks MasksFor(TVectorSet set) noexcept {
+  switch (set) {
+    case TVectorSet::Portable:
+      return PortableMasks;
+    case TVectorSet::Sse2:
 #if defined(__SSE2__)
-  return Sse2Masks;
+      return Sse2Masks;
 #else
-  return PortableMasks;
+      return nullptr;
 #endif
+    case TVectorSet::Avx2:
+#if defined(KELVO_SCAN_AVX2)
+      return masks::TransferMasksAvx2;
+#else
+      return nullptr;
+#endif
+    case TVectorSet::Avx512:
+#if defined(KELVO_SCAN_AVX2)
+      return masks::TransferMasksAvx512;
+#else
+      return nullptr;
+#endif
+  }
+  return nullptr;
 }
 
 }  // namespace
 
 TTransferMasks TransferMasks(const char* p) noexcept {
-  static const TMasks best = BestMasks();
+  static const TMasks best = MasksFor(WidestVectorSet());
   return best(p);
 }
 
 bool TransferMasksWith(int kind, const char* p, TTransferMasks& m) noexcept {
-  switch (kind) {
-    case 0:
-      m = PortableMasks(p);
-      return true;
-#if defined(__SSE2__)
-    case 1:
-      m = Sse2Masks(p);
-      return true;
-#endif
-#if defined(KELVO_SCAN_AVX2)
-    case 2:
-      __builtin_cpu_init();
-      if (!__builtin_cpu_supports("avx2")) return false;
-      m = masks::TransferMasksAvx2(p);
-      return true;
-    case 3:
-      __builtin_cpu_init();
-      if (!__builtin_cpu_supports("avx512bw")) return false;
-      m = masks::TransferMasksAvx512(p);
-      return true;
-#endif
-    default:
-      return false;
-  }
+  if (kind < 0 || kind > 3) return false;
+  const auto set = static_cast<TVectorSet>(kind);
+  const TMasks masks = MasksFor(set);
+  if (masks == nullptr || !HasVectorSet(set)) return false;
+  m = masks(p);
+  return true;
 }
 
 }  // namespace converter
