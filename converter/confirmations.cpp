@@ -61,9 +61,9 @@ class TNameAutomaton {
     std::int32_t node = 0;
     for (const char c : text) {
       node = Step(node, c);
-      // Whether a name ends here is known from the edge just taken, whose
-      // label was read anyway: most nodes end none.
-      if (!edges_[static_cast<std::size_t>(node)].reports) continue;
+      // Most nodes end no name, down their fail links neither: one flag
+      // says so.
+      if (!reports_[static_cast<std::size_t>(node)]) continue;
       for (std::int32_t at = node; at > 0; at = outputs_[static_cast<std::size_t>(at)]) {
         if (const std::int32_t name = names_[static_cast<std::size_t>(at)]; name >= 0) found(name);
       }
@@ -76,12 +76,6 @@ class TNameAutomaton {
     std::int32_t nextSibling = -1;
     std::int32_t name = -1;
     char label = 0;
-  };
-  // The edge into a node: its label, and whether a name ends at the node or
-  // down its failure links.
-  struct TEdge {
-    char label = 0;
-    bool reports = false;
   };
   struct Node {
     std::int32_t firstChild = 0;  // the children are firstChild, firstChild + 1, ...
@@ -98,7 +92,9 @@ class TNameAutomaton {
     nodes_.assign(trie.size(), Node{});
     names_.assign(trie.size(), -1);
     outputs_.assign(trie.size(), 0);
-    edges_.assign(trie.size(), TEdge{});
+    reports_.assign(trie.size(), 0);
+    // The labels, and a block of bytes after them that may be read.
+    labels_.assign(trie.size() + 16, 0);
     for (std::size_t k = 0; k < order.size(); ++k) {
       const TTrieNode& old = trie[static_cast<std::size_t>(order[k])];
       Node& node = nodes_[k];
@@ -106,17 +102,14 @@ class TNameAutomaton {
       node.firstChild = static_cast<std::int32_t>(order.size());
       for (std::int32_t child = old.firstChild; child >= 0;
            child = trie[static_cast<std::size_t>(child)].nextSibling) {
-        edges_[order.size()].label = trie[static_cast<std::size_t>(child)].label;
+        labels_[order.size()] = trie[static_cast<std::size_t>(child)].label;
         order.push_back(child);
       }
       node.children = static_cast<std::int32_t>(order.size()) - node.firstChild;
     }
     for (std::int32_t k = 0; k < At(0).children; ++k) {
-      rootEdges_[static_cast<unsigned char>(edges_[static_cast<std::size_t>(k + 1)].label)] = k + 1;
+      rootEdges_[static_cast<unsigned char>(labels_[static_cast<std::size_t>(k + 1)])] = k + 1;
     }
-    // The labels alone, and a block of bytes after them that may be read.
-    labels_.assign(edges_.size() + 16, 0);
-    for (std::size_t k = 0; k < edges_.size(); ++k) labels_[k] = edges_[k].label;
   }
 
   // The root has an edge for most bytes of a name's start: a table. Below
@@ -159,13 +152,13 @@ class TNameAutomaton {
       for (std::int32_t child = parent.firstChild; child < parent.firstChild + parent.children;
            ++child) {
         const std::int32_t fail =
-            k == 0 ? 0 : Step(parent.fail, edges_[static_cast<std::size_t>(child)].label);
+            k == 0 ? 0 : Step(parent.fail, labels_[static_cast<std::size_t>(child)]);
         Node& n = nodes_[static_cast<std::size_t>(child)];
         n.fail = fail;
         const auto at = static_cast<std::size_t>(child);
         const auto failAt = static_cast<std::size_t>(fail);
         outputs_[at] = names_[failAt] >= 0 ? fail : outputs_[failAt];
-        edges_[at].reports = names_[at] >= 0 || outputs_[at] > 0;
+        reports_[at] = names_[at] >= 0 || outputs_[at] > 0;
       }
     }
   }
@@ -173,8 +166,8 @@ class TNameAutomaton {
   std::vector<Node> nodes_;            // what a step needs, apart from what a match needs
   std::vector<std::int32_t> names_;    // the name ending at each node, or -1
   std::vector<std::int32_t> outputs_;  // the nearest node down the fail links that ends a name
-  std::vector<TEdge> edges_;           // the edge into each node
-  std::vector<char> labels_;           // the edges' labels, side by side
+  std::vector<char> labels_;           // the label of the edge into each node, side by side
+  std::vector<std::uint8_t> reports_;  // whether a name ends at the node or down its fail links
   std::array<std::int32_t, 256> rootEdges_ = MakeNoEdges();
 
   static std::array<std::int32_t, 256> MakeNoEdges() {
@@ -190,16 +183,23 @@ class TNameAutomaton {
 // automaton, whose work does not grow with them.
 constexpr std::size_t kHashedLengths = 8;
 
+// The different lengths of the names, in the order they are met.
+std::vector<std::size_t> DistinctLengths(const std::vector<std::string>& names) {
+  std::vector<std::size_t> lengths;
+  for (const std::string& name : names) {
+    if (std::find(lengths.begin(), lengths.end(), name.size()) == lengths.end()) {
+      lengths.push_back(name.size());
+    }
+  }
+  return lengths;
+}
+
 // The names in an open-addressed table, keyed by a hash of their bytes and
 // their length.
 class THashedNames {
  public:
-  explicit THashedNames(const std::vector<std::string>& names) : names_(names) {
-    for (const std::string& name : names) {
-      if (std::find(lengths_.begin(), lengths_.end(), name.size()) == lengths_.end()) {
-        lengths_.push_back(name.size());
-      }
-    }
+  explicit THashedNames(const std::vector<std::string>& names)
+      : names_(names), lengths_(DistinctLengths(names)) {
     std::size_t slots = 16;
     while (slots < 2 * names.size()) slots *= 2;
     mask_ = slots - 1;
@@ -214,9 +214,6 @@ class THashedNames {
       slots_[at] = {key, static_cast<std::int32_t>(id)};
     }
   }
-
-  // The number of different lengths among the names.
-  std::size_t Lengths() const noexcept { return lengths_.size(); }
 
   // Calls found(name) for every name that occurs in text, once or more.
   template <class Found>
@@ -311,8 +308,8 @@ void FindConfirmations(const TSession& s, std::uint16_t confirmation,
       finder.Scan(s.Line(line), [&](std::int32_t name) { hits.emplace_back(name, line); });
     }
   };
-  if (const THashedNames hashed(names); hashed.Lengths() <= kHashedLengths) {
-    scanAll(hashed);
+  if (DistinctLengths(names).size() <= kHashedLengths) {
+    scanAll(THashedNames(names));
   } else {
     scanAll(TNameAutomaton(names));
   }

@@ -133,59 +133,42 @@ bool ContainsUpper(std::string_view line, std::string_view text,
   // Upper-casing leaves every byte that is no small letter as it is, so a
   // text that starts or ends with one is found where that byte stands.
 #if defined(__SSE2__)
-  // A line of one block in memory that may be read a block far: every place
-  // of the last byte at once, those past the line dropped.
-  if (readableEnd != nullptr && text.size() > 1 && (text.back() < 'A' || text.back() > 'Z') &&
-      line.size() >= text.size() && line.size() <= 64 && readableEnd - line.data() >= 64) {
-    const __m128i last = _mm_set1_epi8(text.back());
-    std::uint64_t places = 0;
-    for (int k = 0; k < 4; ++k) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + 16 * k));
-      places |= static_cast<std::uint64_t>(
-                    static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, last))))
-                << (16 * k);
-    }
-    const std::size_t first = text.size() - 1;
-    places &= ~std::uint64_t{0} << first;
-    if (line.size() < 64) places &= (std::uint64_t{1} << line.size()) - 1;
-    for (; places != 0; places &= places - 1) {
-      const auto end = static_cast<std::size_t>(__builtin_ctzll(places));
-      if (Upper(line[end - 1]) == text[first - 1] && EqualsUpper(line, end - first, text)) {
-        return true;
-      }
-    }
-    return false;
-  }
   if (text.size() > 1 && (text.back() < 'A' || text.back() > 'Z') && line.size() >= text.size()) {
-    // Sixteen places at a time for the last byte, from the first place the
-    // text could end.
     const __m128i last = _mm_set1_epi8(text.back());
     const std::size_t first = text.size() - 1;
-    std::size_t at = first;
-    for (; at + 16 <= line.size(); at += 16) {
-      auto places = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at)), last)));
+    // Whether the text ends at one of the places (bits, from `base`) where
+    // its last byte stands.
+    const auto endsAtOne = [&](std::uint64_t places, std::size_t base) {
       for (; places != 0; places &= places - 1) {
-        const std::size_t end = at + static_cast<std::size_t>(__builtin_ctz(places));
-        if (Upper(line[end - 1]) == text[first - 1] && EqualsUpper(line, end - first, text)) {
-          return true;
-        }
-      }
-    }
-    // The rest: the line's last 16 bytes once more, less those looked at.
-    if (at < line.size() && line.size() >= 16 && line.size() - 16 >= first) {
-      const std::size_t base = line.size() - 16;
-      auto places =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-              _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + base)), last))) &
-          (0xFFFFu << (at - base));
-      for (; places != 0; places &= places - 1) {
-        const std::size_t end = base + static_cast<std::size_t>(__builtin_ctz(places));
+        const std::size_t end = base + static_cast<std::size_t>(__builtin_ctzll(places));
         if (Upper(line[end - 1]) == text[first - 1] && EqualsUpper(line, end - first, text)) {
           return true;
         }
       }
       return false;
+    };
+    const auto placesAt = [&](std::size_t at) {
+      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at)), last))));
+    };
+    // A line of one block in memory that may be read a block far: every
+    // place at once, those before the first end and past the line dropped.
+    if (readableEnd != nullptr && line.size() <= 64 && readableEnd - line.data() >= 64) {
+      std::uint64_t places = 0;
+      for (std::size_t k = 0; k < 4; ++k) places |= placesAt(16 * k) << (16 * k);
+      places &= ~std::uint64_t{0} << first;
+      if (line.size() < 64) places &= (std::uint64_t{1} << line.size()) - 1;
+      return endsAtOne(places, 0);
+    }
+    // Sixteen places at a time, from the first place the text could end.
+    std::size_t at = first;
+    for (; at + 16 <= line.size(); at += 16) {
+      if (endsAtOne(placesAt(at), at)) return true;
+    }
+    // The rest: the line's last 16 bytes once more, less those looked at.
+    if (at < line.size() && line.size() >= 16 && line.size() - 16 >= first) {
+      const std::size_t base = line.size() - 16;
+      return endsAtOne(placesAt(base) & (std::uint64_t{0xFFFF} << (at - base)), base);
     }
     for (; at < line.size(); ++at) {
       if (line[at] == text.back() && EqualsUpper(line, at - first, text)) return true;
