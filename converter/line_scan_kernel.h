@@ -183,51 +183,99 @@ std::uint16_t TextsAt(const char* begin, const char* end, const char* p) noexcep
 // while this one is scanned.
 inline constexpr std::ptrdiff_t kPrefetchAhead = 2048;
 
+// The scan works a chunk of this many bytes at a time: first the block
+// masks of the whole chunk give the places of its line ends and of its
+// pairs, then the texts are compared at those places and the lines written
+// out. Keeping the two apart leaves the block loop without a branch that
+// depends on where lines end or pairs stand, which the processor cannot
+// foresee.
+inline constexpr std::size_t kChunkBytes = 4096;
+
+// The line a pair stands in, counted from the chunk's first, and where the
+// pair begins in the chunk.
+struct TCandidate {
+  std::uint16_t at;
+  std::uint16_t line;
+};
+
+// Hands emit(k, place) the place of the k-th bit of `bits`. The first two
+// are handed over whether or not they are there (place 63 then, and the
+// lists have room for two more), so a block with no more than two costs no
+// branch on their number.
+template <class Isa, class Emit>
+inline void AppendPlaces(std::uint64_t bits, Emit&& emit) noexcept {
+  constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+  emit(0, __builtin_ctzll(bits | kTop));
+  bits &= bits - 1;
+  emit(1, __builtin_ctzll(bits | kTop));
+  bits &= bits - 1;
+  for (int k = 2; bits != 0; bits &= bits - 1) emit(k++, __builtin_ctzll(bits));
+}
+
 // The scan itself. Isa::Masks(p) gives the masks of the 64 bytes at p, and
 // may read the byte after them.
 template <class Isa>
 std::size_t ScanLinesWith(const char* text, std::size_t size, TLogLine* out) noexcept {
   const char* const end = text + size;
   const char* lineStart = text;
-  std::uint16_t classes = 0;
+  std::uint16_t classes = 0;  // of the line begun in an earlier chunk
   TLogLine* line = out;
   std::uint64_t crCarry = 0;  // the block before ended with a CR
 
-  for (const char* b = text; b < end; b += 64) {
-    TBlockMasks m;
-    if (end - b > 64) {
-      if (end - b > kPrefetchAhead) __builtin_prefetch(b + kPrefetchAhead);
-      m = Isa::Masks(b);
-    } else {
-      // The last block, from a copy with zeros after it: no zero is a line
-      // break or a byte of a pair.
-      char last[128] = {};
-      std::memcpy(last, b, static_cast<std::size_t>(end - b));
-      m = Isa::Masks(last);
-    }
-    // An LF right after a CR belongs to that CR's line end.
-    std::uint64_t ends = m.cr | (m.lf & ~((m.cr << 1) | crCarry));
-    crCarry = m.cr >> 63;
-    std::uint64_t pairs = m.pairs;
-    while (ends != 0) {
-      const int e = __builtin_ctzll(ends);
-      std::uint64_t before = pairs & ((std::uint64_t{1} << e) - 1);
-      pairs ^= before;
-      for (; before != 0; before &= before - 1) {
-        classes |= TextsAt<Isa>(text, end, b + __builtin_ctzll(before));
+  std::uint16_t ends[kChunkBytes + 2];
+  TCandidate candidates[kChunkBytes + 2];
+  std::uint16_t lineClasses[kChunkBytes + 1];
+
+  for (const char* chunk = text; chunk < end; chunk += kChunkBytes) {
+    const auto bytes = static_cast<std::size_t>(end - chunk) < kChunkBytes
+                           ? static_cast<std::size_t>(end - chunk)
+                           : kChunkBytes;
+    std::size_t endCount = 0;
+    std::size_t candidateCount = 0;
+    for (std::size_t at = 0; at < bytes; at += 64) {
+      const char* const b = chunk + at;
+      TBlockMasks m;
+      if (end - b > 64) {
+        if (end - b > kPrefetchAhead) __builtin_prefetch(b + kPrefetchAhead);
+        m = Isa::Masks(b);
+      } else {
+        // The last block, from a copy with zeros after it: no zero is a line
+        // break or a byte of a pair.
+        char last[128] = {};
+        std::memcpy(last, b, static_cast<std::size_t>(end - b));
+        m = Isa::Masks(last);
       }
-      const char* lineEnd = b + e;
-      *line++ = {lineStart, static_cast<std::size_t>(lineEnd - lineStart), classes};
-      classes = 0;
-      // A CR's LF is the next block's first byte when the CR ends this one.
-      const bool crLf = ((m.cr & (m.lf >> 1)) >> e & 1) != 0 ||
-                        (e == 63 && *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n');
+      // An LF right after a CR belongs to that CR's line end.
+      const std::uint64_t blockEnds = m.cr | (m.lf & ~((m.cr << 1) | crCarry));
+      crCarry = m.cr >> 63;
+      const auto firstLine = static_cast<std::uint16_t>(endCount);
+      AppendPlaces<Isa>(blockEnds, [&](int k, int place) {
+        ends[endCount + static_cast<std::size_t>(k)] =
+            static_cast<std::uint16_t>(at + static_cast<std::size_t>(place));
+      });
+      AppendPlaces<Isa>(m.pairs, [&](int k, int place) {
+        const std::uint64_t before = blockEnds & ((std::uint64_t{1} << place) - 1);
+        candidates[candidateCount + static_cast<std::size_t>(k)] = {
+            static_cast<std::uint16_t>(at + static_cast<std::size_t>(place)),
+            static_cast<std::uint16_t>(firstLine + __builtin_popcountll(before))};
+      });
+      endCount += static_cast<std::size_t>(__builtin_popcountll(blockEnds));
+      candidateCount += static_cast<std::size_t>(__builtin_popcountll(m.pairs));
+    }
+
+    lineClasses[0] = classes;
+    std::memset(lineClasses + 1, 0, endCount * sizeof lineClasses[0]);
+    for (std::size_t k = 0; k < candidateCount; ++k) {
+      lineClasses[candidates[k].line] |= TextsAt<Isa>(text, end, chunk + candidates[k].at);
+    }
+    for (std::size_t k = 0; k < endCount; ++k) {
+      const char* const lineEnd = chunk + ends[k];
+      *line++ = {lineStart, static_cast<std::size_t>(lineEnd - lineStart), lineClasses[k]};
+      // A CR's LF may be the next chunk's first byte.
+      const bool crLf = *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n';
       lineStart = lineEnd + 1 + (crLf ? 1 : 0);
-      ends &= ends - 1;
     }
-    for (; pairs != 0; pairs &= pairs - 1) {
-      classes |= TextsAt<Isa>(text, end, b + __builtin_ctzll(pairs));
-    }
+    classes = lineClasses[endCount];
   }
   if (lineStart < end || size == 0) {
     *line++ = {lineStart, static_cast<std::size_t>(end - lineStart), classes};

@@ -18,7 +18,9 @@ bool HasVectorSet(TVectorSet set) noexcept {
     case TVectorSet::Avx512:
 #if defined(KELVO_SCAN_AVX2)
       __builtin_cpu_init();
-      // AVX-512 with its byte and word instructions.
+      // AVX-512 with its byte and word instructions; both builds count bits
+      // with the processor's own instruction.
+      if (__builtin_cpu_supports("popcnt") == 0) return false;
       return set == TVectorSet::Avx2 ? __builtin_cpu_supports("avx2") != 0
                                      : __builtin_cpu_supports("avx512bw") != 0;
 #else

@@ -79,14 +79,22 @@ TEST(ScanLines, TerminatorsAsTheLineReaderCutsThem) {
        {"", "a", "a\r\n", "a\r\nb", "\n\r", "\r\r\n\n", "a\rb\nc\r\nd", "\r", "\n", "x\r\n\r\n"}) {
     ExpectScansAgree(run);
   }
-  // A CR LF across two blocks, a CR that ends a block and the run, runs of
-  // whole blocks.
-  for (const std::size_t before : {62u, 63u, 64u, 127u}) {
+  // A CR LF across two blocks and across the scan's chunks of 4 KiB, a CR
+  // that ends a block and the run, runs of whole blocks.
+  for (const std::size_t before : {62u, 63u, 64u, 127u, 4095u, 4096u, 8191u}) {
     const std::string a(before, 'a');
     for (const std::string& run : {a + "\r\nb", a + "\r", a + "\n", a + "\r\n", a + "b"}) {
       ExpectScansAgree(run);
     }
   }
+  // Runs where every byte ends a line or every other byte begins a pair,
+  // for more than one chunk.
+  ExpectScansAgree(std::string(9000, '\n'));
+  ExpectScansAgree(std::string(9000, '\r'));
+  std::string pairs;
+  while (pairs.size() < 9000) pairs += "Se";
+  ExpectScansAgree(pairs);
+  ExpectScansAgree(pairs + "\n" + pairs);
   std::vector<TLogLine> out(4);
   EXPECT_EQ(ScanLines("a\r\nb\r\n", 6, out.data()), 2u);
   EXPECT_EQ(ScanLines("", 0, out.data()), 1u);
@@ -117,7 +125,8 @@ TEST(ScanLines, EveryScanFindsWhatAPlainSearchFinds) {
   }();
   for (int round = 0; round < 3000; ++round) {
     std::string run;
-    const int parts = static_cast<int>(random() % 40);
+    // Every tenth run is long enough to cross a chunk or more.
+    const int parts = static_cast<int>(random() % (round % 10 == 0 ? 400 : 40));
     for (int k = 0; k < parts; ++k) {
       if (random() % 4 == 0) {
         run.append(random() % 70, static_cast<char>('a' + random() % 26));
