@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/hist_rec.h"
+#include "record/hist_rec.h"
 #include "xbase/coll.h"
 
 namespace converter {

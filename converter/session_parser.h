@@ -1,7 +1,7 @@
 // The session log parser: every session of one log into a record.
 #pragma once
 
-#include "converter/hist_rec.h"
+#include "record/hist_rec.h"
 #include "converter/line_search.h"
 #include "mstring/mapped_memory_stream.h"
 

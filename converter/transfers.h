@@ -2,7 +2,7 @@
 // its "Sending '" and "Receiving '" lines and their confirmations.
 #pragma once
 
-#include "converter/hist_rec.h"
+#include "record/hist_rec.h"
 #include "converter/line_search.h"
 
 namespace converter {

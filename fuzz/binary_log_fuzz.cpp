@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/hist_rec.h"
+#include "record/hist_rec.h"
 #include "fuzz/fuzz_check.h"
 #include "kelvostat/reader.h"
 

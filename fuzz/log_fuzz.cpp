@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "converter/hist_coll.h"
-#include "converter/hist_rec.h"
+#include "record/hist_rec.h"
 #include "converter/line_class.h"
 #include "converter/line_scan.h"
 #include "converter/run_state.h"

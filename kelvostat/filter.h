@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "converter/hist_rec.h"
+#include "record/hist_rec.h"
 
 namespace kelvostat {
 

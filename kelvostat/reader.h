@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "converter/hist_rec.h"
+#include "record/hist_rec.h"
 
 namespace kelvostat {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/hist_rec.h"
+#include "record/hist_rec.h"
 #include "kelvostat/text.h"
 
 namespace kelvostat {

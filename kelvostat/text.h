@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "converter/hist_rec.h"
+#include "record/hist_rec.h"
 
 namespace kelvostat {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/hist_rec.h"
+#include "record/hist_rec.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "converter/hist_rec.h"
+#include "record/hist_rec.h"
 
 namespace converter {
 namespace {
