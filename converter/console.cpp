@@ -1,11 +1,26 @@
 #include "converter/console.h"
 
+#include "platform/errors.h"
 #include "platform/platform.h"
 
 namespace converter {
 namespace {
 
 bool glyphsAsUtf8 = false;
+bool keepRunning = false;
+bool consoleFailed = false;
+
+// Runs one console operation under the rule of KeepRunningWithoutConsole.
+template <class Op>
+void Guarded(Op&& op) {
+  if (consoleFailed) return;
+  try {
+    op();
+  } catch (const platform::EInOutError&) {
+    if (!keepRunning) throw;
+    consoleFailed = true;
+  }
+}
 
 // The glyphs the banner and the rules use.
 std::string_view Utf8Of(unsigned char c) noexcept {
@@ -57,21 +72,37 @@ std::string Cp437GlyphsToUtf8(std::string_view cp437) {
   return out;
 }
 
+void KeepRunningWithoutConsole() noexcept {
+  keepRunning = true;
+}
+
+bool ConsoleFailed() noexcept {
+  return consoleFailed;
+}
+
 void WriteGlyphs(std::string_view cp437) {
-  if (glyphsAsUtf8) {
-    platform::WriteStdout(Cp437GlyphsToUtf8(cp437));
-  } else {
-    platform::WriteStdout(cp437);
-  }
+  Guarded([cp437] {
+    if (glyphsAsUtf8) {
+      platform::WriteStdout(Cp437GlyphsToUtf8(cp437));
+    } else {
+      platform::WriteStdout(cp437);
+    }
+  });
 }
 
 void WriteText(std::string_view bytes) {
-  platform::WriteStdout(bytes);
+  Guarded([bytes] { platform::WriteStdout(bytes); });
 }
 
 void WriteFlushed(std::string_view bytes) {
-  platform::WriteStdout(bytes);
-  platform::FlushStdout();
+  Guarded([bytes] {
+    platform::WriteStdout(bytes);
+    platform::FlushStdout();
+  });
+}
+
+void FlushConsole() {
+  Guarded([] { platform::FlushStdout(); });
 }
 
 }  // namespace converter

@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "converter/console.h"
 #include "converter/hist_coll.h"
+#include "converter/output_refusals.h"
 #include "converter/paths.h"
 #include "converter/run_state.h"
 #include "converter/session_parser.h"
@@ -43,13 +45,50 @@ bool HoldsSwitch(const std::string& upperText, const char* name) {
   return upperText.find(name) != std::string::npos;
 }
 
+// The exit code of a run that ends with `code`, once the console has had
+// the last of its text: a run whose console failed did not do all it was
+// asked to.
+int FinishRun(int code) {
+  FlushConsole();
+  return code == kExitOk && ConsoleFailed() ? kExitError : code;
+}
+
+// Ends a usage error: the usage text, then what was wrong.
+int RefuseUsage(const std::string& programPath, const std::string& why) {
+  WriteUsage(programPath);
+  WriteText(why + std::string(kLineEnd));
+  return kExitUsage;
+}
+
+// The directory search of the log pattern. A directory that is there but
+// cannot be searched stops the run: taken for an empty one, it would leave an
+// empty binary log in place of the old.
+void StartSearch(std::optional<platform::DirSearch>& search, const std::string& pattern,
+                 const std::string& directory) {
+  try {
+    search.emplace(pattern);
+  } catch (const platform::EOSError& e) {
+    throw platform::Exception(
+        "Cannot search the directory: " + (directory.empty() ? std::string(".") : directory) +
+        std::string(kLineEnd) + e.Message());
+  }
+}
+
 // The walk over the logs and the binary log: every error raised here is the
 // run's end.
 void Convert(const std::string& pattern, const std::string& output) {
   TRunState& state = RunState();
-  platform::DirSearch search(pattern);
   const std::string directory = LogDirectory(pattern);
   WriteGlyphs(std::string(66, '\xC4') + std::string(kLineEnd));
+  std::optional<platform::DirSearch> search;
+  StartSearch(search, pattern, directory);
+
+  // The output is deleted before the logs are read: whatever it must not be,
+  // it is refused first.
+  if (const std::string refusal = OutputRefusal(pattern, directory, output); !refusal.empty()) {
+    throw platform::Exception(refusal);
+  }
+  if (!search->Found()) WriteText("No log matches: " + pattern + std::string(kLineEnd));
 
   THistColl store;
   state.RecordStore = &store;
@@ -59,19 +98,12 @@ void Convert(const std::string& pattern, const std::string& output) {
   } forget{state};
   std::int32_t previousCount = 0;
 
-  // The output is deleted before the logs are read: were it one of them,
-  // that log would be lost before the run failed on it. Refuse first.
-  for (platform::DirSearch logs(pattern); logs.Found(); logs.Next()) {
-    if (platform::IsSameFile(LogPath(directory, logs.Name()), output)) {
-      throw platform::Exception("The output file is one of the logs: " + logs.Name());
-    }
-  }
   // A failed delete (no such file, or one that cannot go) is no error.
   platform::DeleteFileByName(output);
 
   std::unique_ptr<mstring::TMappedMemoryStream> reader;
-  while (search.Found()) {
-    state.CurrentFileName = search.Name();
+  while (search->Found()) {
+    state.CurrentFileName = search->Name();
     WriteFlushed(state.CurrentFileName);
     reader =
         std::make_unique<mstring::TMappedMemoryStream>(LogPath(directory, state.CurrentFileName));
@@ -79,7 +111,7 @@ void Convert(const std::string& pattern, const std::string& output) {
     WriteText("\r" + state.CurrentFileName + " - Ok. (" +
               std::to_string(store.Count() - previousCount) + ")   " + std::string(kLineEnd));
     previousCount = store.Count();
-    search.Next();
+    search->Next();
     reader.reset();
   }
 
@@ -87,7 +119,6 @@ void Convert(const std::string& pattern, const std::string& output) {
   WriteGlyphs(std::string(66, '\xCD') + std::string(kLineEnd));
   WriteText("Wasted time: ");
   WriteText(mstring::ElapsedText() + std::string(kLineEnd));
-  platform::FlushStdout();
 }
 
 }  // namespace
@@ -107,14 +138,37 @@ std::vector<std::string> BannerLines() {
 }
 
 int RunConverter(const std::vector<std::string>& args) {
-  std::string banner;
-  for (const std::string& line : BannerLines()) banner += line + std::string(kLineEnd);
-  WriteGlyphs(banner);
-
   const std::size_t n = args.size() - 1;
+  if (n == 1 && args[1] == "--version") {
+    WriteText("kelvo2bin " KELVO_VERSION + std::string(kLineEnd));
+    return FinishRun(kExitOk);
+  }
+
+  // A console that takes no banner takes nothing: stop before anything is
+  // touched. Later the run goes on without it.
+  try {
+    std::string banner;
+    for (const std::string& line : BannerLines()) banner += line + std::string(kLineEnd);
+    WriteGlyphs(banner);
+    FlushConsole();
+  } catch (const platform::EInOutError&) {
+    return kExitError;
+  }
+  KeepRunningWithoutConsole();
+
+  if (n == 1 && (args[1] == "--help" || args[1] == "-h")) {
+    WriteUsage(args[0]);
+    return FinishRun(kExitOk);
+  }
   if (n < 2 || n > 4 || args[1] == "/?" || args[1] == "-?") {
     WriteUsage(args[0]);
-    return kExitUsage;
+    return FinishRun(kExitUsage);
+  }
+  // No output is named with wildcards: these are the arguments the wrong way
+  // round, and writing would make a file of the pattern's name.
+  if (args[2].find_first_of("*?") != std::string::npos) {
+    return FinishRun(
+        RefuseUsage(args[0], "Not an output name: " + args[2] + " (the log pattern comes first)"));
   }
 
   TRunState& state = RunState();
@@ -131,11 +185,10 @@ int RunConverter(const std::vector<std::string>& args) {
     for (std::size_t i = 3; i <= n; ++i) {
       const std::string upper = xbase::UpperAscii(args[i]);
       if (!HoldsSwitch(upper, "/USEUTC") && !HoldsSwitch(upper, "/SHOWCOUNT")) {
-        WriteUsage(args[0]);
-        WriteText("Not a switch: " + args[i] +
-                  " (quote the log pattern so that the shell does not expand it)" +
-                  std::string(kLineEnd));
-        return kExitUsage;
+        return FinishRun(RefuseUsage(args[0], "Not a switch: " + args[i] +
+                                                  " (the switches are /UseUTC and /ShowCount;"
+                                                  " quote the log pattern so that the shell does"
+                                                  " not expand it)"));
       }
     }
   }
@@ -147,15 +200,15 @@ int RunConverter(const std::vector<std::string>& args) {
     Convert(args[1], args[2]);
   } catch (const platform::Exception& e) {
     WriteText(e.Message() + std::string(kLineEnd));
-    return kExitError;
+    return FinishRun(kExitError);
   } catch (const std::bad_alloc&) {
     WriteText(platform::EOutOfMemory().Message() + std::string(kLineEnd));
-    return kExitError;
+    return FinishRun(kExitError);
   } catch (const std::exception& e) {
     WriteText(std::string(e.what()) + std::string(kLineEnd));
-    return kExitError;
+    return FinishRun(kExitError);
   }
-  return kExitOk;
+  return FinishRun(kExitOk);
 }
 
 }  // namespace converter

@@ -42,18 +42,7 @@ void WriteBinaryLog(THistColl& store, const std::string& fileName) {
   // Logs are read oldest first, so their records mostly come in order.
   if (!InStrictOrder(store)) store.SortBy(CompareHistRec);
 
-  // Append to a file that exists and opens; whatever keeps that from
-  // working, creating the file is the answer.
-  std::optional<platform::OutputFile> file;
-  try {
-    platform::OutputFile existing = platform::OutputFile::OpenExisting(fileName);
-    existing.Seek(existing.Size());
-    file.emplace(std::move(existing));
-  } catch (const platform::EInOutError&) {
-  }
-  if (!file) file.emplace(platform::OutputFile::Create(fileName));
-
-  // Records go out in batches; a failed write leaves the batches before it.
+  platform::WholeFileWriter file(fileName);
   constexpr std::size_t kBatch = 2048;
   std::vector<unsigned char> buffer(kBatch * kHistRecSize);
   std::size_t used = 0;
@@ -61,12 +50,12 @@ void WriteBinaryLog(THistColl& store, const std::string& fileName) {
     EncodeHistRec(store.RecordAt(i), buffer.data() + used);
     used += kHistRecSize;
     if (used == buffer.size()) {
-      file->Write(buffer.data(), used);
+      file.Write(buffer.data(), used);
       used = 0;
     }
   }
-  if (used > 0) file->Write(buffer.data(), used);
-  file->Close();
+  if (used > 0) file.Write(buffer.data(), used);
+  file.Commit();
 }
 
 }  // namespace converter

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,9 +41,9 @@ inline void AddRecord(THistColl& store, const THistRec& rec) {
 }
 
 // Sorts the store into binary log order and writes every record to the
-// named file, behind its old bytes when it exists and opens, else creating
-// it. Raises platform::EInOutError when the file cannot be created, written
-// or closed.
+// named file, whole or not at all (platform::WholeFileWriter): the file holds
+// this store's records and nothing else, or is left as it was. Raises
+// platform::EInOutError when the file cannot be created, written or closed.
 void WriteBinaryLog(THistColl& store, const std::string& fileName);
 
 }  // namespace converter

@@ -72,8 +72,7 @@ std::string PadLeft(std::int32_t value, std::size_t width) {
 
 [[noreturn]] void StopOnError(const std::string& message) {
   try {
-    platform::WriteStdout("\r\nError: " + message + " (1)\r\n");
-    platform::FlushStdout();
+    WriteFlushed("\r\nError: " + message + " (1)\r\n");
   } catch (...) {
     // The console itself failed; the exit code still tells.
   }

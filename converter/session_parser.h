@@ -1,9 +1,9 @@
 // The session log parser: every session of one log into a record.
 #pragma once
 
-#include "record/hist_rec.h"
 #include "converter/line_search.h"
 #include "mstring/mapped_memory_stream.h"
+#include "record/hist_rec.h"
 
 namespace converter {
 

@@ -2,8 +2,8 @@
 // its "Sending '" and "Receiving '" lines and their confirmations.
 #pragma once
 
-#include "record/hist_rec.h"
 #include "converter/line_search.h"
+#include "record/hist_rec.h"
 
 namespace converter {
 

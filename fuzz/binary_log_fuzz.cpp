@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "record/hist_rec.h"
 #include "fuzz/fuzz_check.h"
 #include "kelvostat/reader.h"
+#include "record/hist_rec.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "converter/hist_coll.h"
-#include "record/hist_rec.h"
 #include "converter/line_class.h"
 #include "converter/line_scan.h"
 #include "converter/run_state.h"
@@ -25,6 +24,7 @@
 #include "fuzz/fuzz_check.h"
 #include "mstring/mapped_memory_stream.h"
 #include "platform/platform.h"
+#include "record/hist_rec.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "record/hist_rec.h"
 #include "kelvostat/text.h"
+#include "record/hist_rec.h"
 
 namespace kelvostat {
 

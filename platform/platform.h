@@ -108,6 +108,10 @@ class OutputFile {
   static OutputFile OpenExisting(const std::string& name);
   // Creates the file, or empties an existing one.
   static OutputFile Create(const std::string& name);
+  // Creates a file that must not exist yet; EInOutError with the system's
+  // "exists" code (ExistsCode) when it does.
+  static OutputFile CreateNew(const std::string& name);
+  static int ExistsCode() noexcept;
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&& other) noexcept;
@@ -119,6 +123,11 @@ class OutputFile {
 
   std::int64_t Size();
   void Seek(std::int64_t position);
+  // Cuts the file to no bytes and goes to its start.
+  void Empty();
+  // Makes what was written reach the medium; a no-op where the file cannot
+  // be synced (a device).
+  void Sync();
   // Writes all bytes; a write that stores fewer raises code 101.
   void Write(const void* data, std::size_t length);
   void Close();
@@ -132,15 +141,68 @@ class OutputFile {
 // deleted, never a device, pipe or directory. True when it was deleted.
 bool DeleteFileByName(const std::string& name);
 
+// What a name leads to, a symbolic link followed to what it names.
+enum class FileKind {
+  Missing,     // nothing by that name, a link that leads nowhere, or a name
+               // the system does not let us look at
+  Regular,     // a plain file
+  CharDevice,  // a character device: the null device, a terminal, a printer port
+  Other,       // a directory, a FIFO, a socket, or what the system cannot tell
+};
+struct FileFacts {
+  FileKind Kind = FileKind::Missing;
+  // The length in bytes of a plain file, 0 for any other kind.
+  std::int64_t Size = 0;
+};
+FileFacts FactsOfFile(const std::string& name);
+
+// Up to `length` bytes from the start of a plain file, fewer when it is
+// shorter. Raises EOSError when it cannot be opened or read; never waits for
+// a writer.
+std::string ReadFileHead(const std::string& name, std::size_t length);
+
+// A file written whole or not at all. The bytes go to a new file beside the
+// target, which is renamed over the target by Commit: a reader, a run killed
+// on the way or a second run writing the same target sees the old file or
+// the whole new one, never a part. A target that is a character device is
+// written directly. Where no file can be made beside the target (a writable
+// file in a directory the user may not write to), the target itself is
+// emptied and written. Gone without Commit, the new file is removed and the
+// target left as it was. Every failure raises EInOutError.
+class WholeFileWriter {
+ public:
+  explicit WholeFileWriter(const std::string& target);
+  ~WholeFileWriter();
+  WholeFileWriter(const WholeFileWriter&) = delete;
+  WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+
+  void Write(const void* data, std::size_t length);
+  // Makes the bytes written the target's, on the medium before the rename.
+  void Commit();
+
+ private:
+  std::string target_;
+  // The new file beside the target; empty when the target is written
+  // directly.
+  std::string temporary_;
+  std::unique_ptr<OutputFile> file_;
+};
+
 // True when both names lead to the same existing file, by whatever path.
 bool IsSameFile(const std::string& a, const std::string& b);
+
+// Gives the file `from` the name `to`, replacing a file of that name in one
+// step. Raises EInOutError on failure.
+void ReplaceFile(const std::string& from, const std::string& to);
 
 // ---- Directory search ------------------------------------------------------
 
 // The plain files whose names match the last component of a pattern, with
 // '*' for any run of bytes and '?' for one byte. Directories and other
 // entries that are no plain file are passed over. A pattern that matches
-// nothing, or whose directory does not exist, yields no file.
+// nothing, or whose directory does not exist, yields no file; a directory
+// that exists but cannot be searched (no right to, a path the system cannot
+// take) raises EOSError with the system's code.
 class DirSearch {
  public:
   explicit DirSearch(const std::string& pattern);
@@ -161,6 +223,15 @@ class DirSearch {
 // True when the name matches the wildcard pattern ('*' and '?', every other
 // byte matching itself).
 bool WildcardMatch(std::string_view pattern, std::string_view name) noexcept;
+
+// ---- Process -----------------------------------------------------------------
+
+// A number of this process that no other running process has.
+std::uint32_t ProcessId() noexcept;
+
+// From now on a write past the file-size limit, or into a pipe whose reader
+// has gone, fails as an error of that write instead of ending the process.
+void KeepWriteFailuresAsErrors();
 
 // ---- Time --------------------------------------------------------------------
 

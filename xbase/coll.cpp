@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/platform.h"
 
 namespace xbase {
 
@@ -23,8 +23,13 @@ void CollBoundsStop(std::string_view what) {
   std::string line = "Internal error: ";
   line.append(what);
   line.append("\r\n");
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
+  try {
+    // Behind whatever the console still holds of the run's own text.
+    platform::WriteStdout(line);
+    platform::FlushStdout();
+  } catch (...) {
+    // The exit code still tells.
+  }
   std::exit(1);
 }
 

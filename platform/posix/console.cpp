@@ -1,9 +1,11 @@
 #include <errno.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/errors.h"
@@ -12,19 +14,58 @@
 
 namespace platform {
 
-void WriteStdout(std::string_view bytes) {
-  if (bytes.empty()) return;
-  errno = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
-    throw EInOutError(posix::InOutCode(errno, false));
+// Standard output is written with write() from a buffer of our own rather
+// than through stdio, so that a write interrupted by a signal is taken up
+// again where it stopped, and a non-blocking descriptor that is full for the
+// moment is waited for: neither is a failure of the console. Whatever is still
+// buffered when the program ends goes out then.
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+std::string pending;
+
+void WriteAll(const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = write(STDOUT_FILENO, bytes, length);
+    if (n > 0) {
+      bytes += n;
+      length -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{STDOUT_FILENO, POLLOUT, 0};
+      poll(&ready, 1, -1);
+      continue;
+    }
+    throw EInOutError(posix::InOutCode(n < 0 ? errno : 0, false));
   }
 }
 
-void FlushStdout() {
-  errno = 0;
-  if (std::fflush(stdout) != 0) {
-    throw EInOutError(posix::InOutCode(errno, false));
+void FlushAtExit() noexcept {
+  try {
+    FlushStdout();
+  } catch (...) {
+    // Too late to tell anyone.
   }
+}
+
+}  // namespace
+
+void WriteStdout(std::string_view bytes) {
+  if (bytes.empty()) return;
+  static const bool flushAtExit = std::atexit(FlushAtExit) == 0;
+  (void)flushAtExit;
+  pending.append(bytes);
+  if (pending.size() >= kBufferSize) FlushStdout();
+}
+
+void FlushStdout() {
+  // The bytes are gone from the buffer whether they could be written or
+  // not: a console that failed once is not given them again.
+  std::string bytes;
+  bytes.swap(pending);
+  WriteAll(bytes.data(), bytes.size());
 }
 
 std::size_t ReadStdin(void* buffer, std::size_t length) {

@@ -1,9 +1,11 @@
 #include <dirent.h>
+#include <errno.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -20,15 +22,38 @@ DirSearch::DirSearch(const std::string& pattern) : state_(std::make_unique<State
   const std::string dir = DirectoryPart(pattern);
   const std::string namePattern = NamePart(pattern);
   DIR* stream = opendir(dir.empty() ? "." : dir.c_str());
-  if (stream == nullptr) return;
-  while (const dirent* entry = readdir(stream)) {
+  if (stream == nullptr) {
+    // A directory that is not there holds no log; one that is there but
+    // cannot be read is a failure, not an empty directory.
+    if (errno == ENOENT || errno == ENOTDIR) return;
+    throw EOSError(errno);
+  }
+  const auto fail = [stream](int err) {
+    closedir(stream);
+    throw EOSError(err);
+  };
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(stream);
+    if (entry == nullptr) {
+      if (errno != 0) fail(errno);
+      break;
+    }
     const std::string_view name = entry->d_name;
     if (!WildcardMatch(namePattern, name)) continue;
     std::string path = dir.empty() ? std::string(name) : dir + kDirSeparator + std::string(name);
     // stat follows a symbolic link to what it names: a link to a plain file
-    // is read, a dangling link or a loop is passed over.
+    // is read, a dangling link or a loop is passed over, and so is a link
+    // into a place the user may not look. An entry of the directory itself
+    // that cannot be looked at means the directory cannot be searched.
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (stat(path.c_str(), &st) != 0) {
+      const int err = errno;
+      struct stat own {};
+      if (err == EACCES && lstat(path.c_str(), &own) != 0) fail(err);
+      continue;
+    }
+    if (!S_ISREG(st.st_mode)) continue;
     state_->names.emplace_back(name);
   }
   closedir(stream);

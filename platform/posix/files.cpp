@@ -265,6 +265,14 @@ OutputFile OutputFile::Create(const std::string& name) {
   return OutputFile(OpenOutput(name, O_CREAT | O_TRUNC, true));
 }
 
+OutputFile OutputFile::CreateNew(const std::string& name) {
+  return OutputFile(OpenOutput(name, O_CREAT | O_EXCL, true));
+}
+
+int OutputFile::ExistsCode() noexcept {
+  return posix::InOutCode(EEXIST, true);
+}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(other.handle_) {
   other.handle_ = -1;
 }
@@ -294,6 +302,18 @@ void OutputFile::Seek(std::int64_t position) {
   }
 }
 
+void OutputFile::Empty() {
+  if (ftruncate(static_cast<int>(handle_), 0) != 0) ThrowInOut(errno);
+  Seek(0);
+}
+
+void OutputFile::Sync() {
+  if (fsync(static_cast<int>(handle_)) == 0) return;
+  // A device or a pipe has nothing to sync.
+  if (errno == EINVAL || errno == EROFS || errno == ENOTSUP) return;
+  ThrowInOut(errno);
+}
+
 void OutputFile::Write(const void* data, std::size_t length) {
   const char* bytes = static_cast<const char*>(data);
   while (length > 0) {
@@ -321,6 +341,41 @@ bool DeleteFileByName(const std::string& name) {
   if (lstat(name.c_str(), &st) != 0) return false;
   if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return false;
   return unlink(name.c_str()) == 0;
+}
+
+FileFacts FactsOfFile(const std::string& name) {
+  // A name the system does not let us look at counts as missing: whatever
+  // is done with it next fails on its own terms.
+  struct stat st {};
+  if (stat(name.c_str(), &st) != 0) return {};
+  if (S_ISREG(st.st_mode)) return {FileKind::Regular, static_cast<std::int64_t>(st.st_size)};
+  if (S_ISCHR(st.st_mode)) return {FileKind::CharDevice, 0};
+  return {FileKind::Other, 0};
+}
+
+std::string ReadFileHead(const std::string& name, std::size_t length) {
+  const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw EOSError(errno);
+  std::string bytes(length, '\0');
+  std::size_t got = 0;
+  while (got < length) {
+    const ssize_t n = pread(fd, bytes.data() + got, length - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      close(fd);
+      throw EOSError(err);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  bytes.resize(got);
+  return bytes;
+}
+
+void ReplaceFile(const std::string& from, const std::string& to) {
+  if (rename(from.c_str(), to.c_str()) != 0) ThrowInOut(errno, true);
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) {

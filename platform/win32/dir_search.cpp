@@ -1,3 +1,4 @@
+#include "platform/errors.h"
 #include "platform/platform.h"
 #include "platform/win32/win32.h"
 
@@ -33,8 +34,16 @@ struct DirSearch::State {
 
 DirSearch::DirSearch(const std::string& pattern) : state_(std::make_unique<State>()) {
   state_->handle = ::FindFirstFileA(pattern.c_str(), &state_->entry);
-  // No match, a missing directory and a malformed pattern all end here.
   state_->found = state_->handle != win32::InvalidHandle();
+  if (!state_->found) {
+    // No match and a missing directory hold no log; anything else (no right
+    // to the directory, a path too long, a malformed pattern) is a failure.
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
+        error != ERROR_NO_MORE_FILES) {
+      throw EOSError(static_cast<int>(error));
+    }
+  }
   state_->SkipDirectories();
 }
 

@@ -34,9 +34,9 @@ InputFile::InputFile(const std::string& name) : handles_(std::make_unique<Handle
   // Read and write shared, delete not: the mailer may keep writing its log,
   // nobody may remove it while it is read. Without FILE_FLAG_BACKUP_SEMANTICS
   // a directory does not open at all (ERROR_ACCESS_DENIED).
-  handles_->file = ::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  handles_->file =
+      ::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handles_->file == InvalidHandle()) throw EOSError(LastError());
 
   // CON, NUL, COM1 or a named pipe open by name as well; none of them is a
@@ -90,8 +90,8 @@ bool InputFile::Map() {
     if (length <= 0) break;
     const auto bytes = static_cast<std::uint64_t>(length);
     handles_->mapping =
-        ::CreateFileMappingA(handles_->file, nullptr, PAGE_READONLY, static_cast<DWORD>(bytes >> 32),
-                             static_cast<DWORD>(bytes), nullptr);
+        ::CreateFileMappingA(handles_->file, nullptr, PAGE_READONLY,
+                             static_cast<DWORD>(bytes >> 32), static_cast<DWORD>(bytes), nullptr);
     if (handles_->mapping == nullptr) mapError_ = LastError();
   }
   if (length <= 0) {
@@ -163,9 +163,9 @@ HANDLE Handle(std::intptr_t value) noexcept {
 }
 
 std::intptr_t OpenOutput(const std::string& name, DWORD disposition) {
-  const HANDLE file = ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == InvalidHandle()) ThrowInOut();
   return win32::FromHandle(file);
 }
@@ -180,6 +180,14 @@ OutputFile OutputFile::OpenExisting(const std::string& name) {
 
 OutputFile OutputFile::Create(const std::string& name) {
   return OutputFile(OpenOutput(name, CREATE_ALWAYS));
+}
+
+OutputFile OutputFile::CreateNew(const std::string& name) {
+  return OutputFile(OpenOutput(name, CREATE_NEW));
+}
+
+int OutputFile::ExistsCode() noexcept {
+  return win32::InOutCode(ERROR_FILE_EXISTS);
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(other.handle_) {
@@ -209,6 +217,20 @@ void OutputFile::Seek(std::int64_t position) {
   LARGE_INTEGER to{};
   to.QuadPart = position;
   if (!::SetFilePointerEx(Handle(handle_), to, nullptr, FILE_BEGIN)) ThrowInOut();
+}
+
+void OutputFile::Empty() {
+  Seek(0);
+  if (!::SetEndOfFile(Handle(handle_))) ThrowInOut();
+}
+
+void OutputFile::Sync() {
+  if (::FlushFileBuffers(Handle(handle_))) return;
+  // A device such as NUL has no buffers to flush.
+  if (::GetLastError() == ERROR_INVALID_FUNCTION || ::GetLastError() == ERROR_INVALID_HANDLE) {
+    return;
+  }
+  ThrowInOut();
 }
 
 void OutputFile::Write(const void* data, std::size_t length) {
@@ -242,8 +264,9 @@ namespace {
 
 // The volume and the file's index on it name a file whatever path reaches it.
 bool FileIdentity(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
-  const HANDLE h = ::CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE h =
+      ::CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   const bool ok = ::GetFileInformationByHandle(h, &info) != 0;
   ::CloseHandle(h);
@@ -251,6 +274,65 @@ bool FileIdentity(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
 }
 
 }  // namespace
+
+FileFacts FactsOfFile(const std::string& name) {
+  // Opened for no access at all, a file, a directory or a device answers
+  // what it is, whoever holds it and however it is shared.
+  const HANDLE h =
+      ::CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == InvalidHandle()) return {};
+  FileFacts facts{FileKind::Other, 0};
+  switch (::GetFileType(h)) {
+    case FILE_TYPE_CHAR:
+      facts.Kind = FileKind::CharDevice;
+      break;
+    case FILE_TYPE_DISK: {
+      BY_HANDLE_FILE_INFORMATION info{};
+      if (::GetFileInformationByHandle(h, &info) &&
+          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        facts.Kind = FileKind::Regular;
+        facts.Size = static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) |
+                                               info.nFileSizeLow);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  ::CloseHandle(h);
+  return facts;
+}
+
+std::string ReadFileHead(const std::string& name, std::size_t length) {
+  const HANDLE h = ::CreateFileA(name.c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == InvalidHandle()) throw EOSError(LastError());
+  std::string bytes(length, '\0');
+  std::size_t got = 0;
+  while (got < length) {
+    DWORD n = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(length - got, DWORD{1} << 30));
+    if (!::ReadFile(h, bytes.data() + got, chunk, &n, nullptr)) {
+      const int error = LastError();
+      ::CloseHandle(h);
+      throw EOSError(error);
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  ::CloseHandle(h);
+  bytes.resize(got);
+  return bytes;
+}
+
+void ReplaceFile(const std::string& from, const std::string& to) {
+  if (!::MoveFileExA(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ThrowInOut();
+  }
+}
 
 bool IsSameFile(const std::string& a, const std::string& b) {
   BY_HANDLE_FILE_INFORMATION ia{};

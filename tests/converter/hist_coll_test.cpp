@@ -135,22 +135,27 @@ TEST(WriteBinaryLog, WritesWhatTheSortGives) {
   fs::remove(path);
 }
 
-TEST(WriteBinaryLog, AppendsToAnExistingFileOfAnySize) {
-  const fs::path path = TempFile("append.bin");
+// The binary log holds the store's records and nothing of what the file held
+// before, and no file of the writer's own is left beside it.
+TEST(WriteBinaryLog, ReplacesAnExistingFileWhole) {
+  const fs::path path = TempFile("replace.bin");
   std::ofstream(path, std::ios::binary) << "odd";
   THistColl store;
   store.AddRecord(Rec(1, 1));
   WriteBinaryLog(store, path.string());
-  EXPECT_EQ(fs::file_size(path), 3 + kHistRecSize);
-  EXPECT_EQ(ReadAll(path).substr(0, 3), "odd");
+  EXPECT_EQ(fs::file_size(path), kHistRecSize);
 
   THistColl empty;
   WriteBinaryLog(empty, path.string());
-  EXPECT_EQ(fs::file_size(path), 3 + kHistRecSize);
+  EXPECT_EQ(fs::file_size(path), 0u);
   fs::remove(path);
   WriteBinaryLog(empty, path.string());
   EXPECT_TRUE(fs::exists(path));
   EXPECT_EQ(fs::file_size(path), 0u);
+  for (const auto& entry : fs::directory_iterator(path.parent_path())) {
+    EXPECT_NE(entry.path().filename().string().rfind(path.filename().string() + ".", 0), 0u)
+        << entry.path();
+  }
   fs::remove(path);
 }
 

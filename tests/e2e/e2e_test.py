@@ -4,6 +4,7 @@ directory, its binary log compared with records written as field tables, its
 console bytes and exit codes compared with what a user must see."""
 import argparse
 import os
+import re
 import shlex
 import shutil
 import struct
@@ -16,6 +17,7 @@ EXE = None
 # A command that runs the executable, such as wine for a Windows build.
 RUNNER = []
 WINDOWS = False
+VERSION = None
 RECORD = struct.Struct("<4H2i2i2BH")
 FIELDS = ("zone", "net", "node", "point", "start", "duration", "bytes_in", "bytes_out",
           "files_in", "files_out", "flags")
@@ -33,6 +35,10 @@ def line(time, event, day="09 Nov 2003"):
 def write_log(path, lines, end="\r\n"):
     with open(path, "wb") as f:
         f.write("".join(l + end for l in lines).encode("latin-1"))
+
+
+def pack(rec):
+    return RECORD.pack(*(rec[f] for f in FIELDS))
 
 
 def records(path):
@@ -174,16 +180,22 @@ class EndToEnd(unittest.TestCase):
                 self.assertTrue(run.out.startswith(expected))
                 self.assertTrue(run.out.endswith(b"\xb0" * 74 + CRLF + usage_tail()), run.out)
                 self.assertEqual(len(run.out.split(CRLF)[0]), 76)
-        # "/?" as the second argument is an output name, not a help request;
-        # Windows refuses it as a name (ERROR_INVALID_NAME). On POSIX it names
-        # a file in the root directory, which a user may not create: the run
-        # gets as far as writing it, and no usage text is printed.
-        if WINDOWS:
-            run = self.run_in("none*.log", "/?")
-        else:
-            run = self.run_as_user("none*.log", "/?")
-        self.assertEqual(run.code, 1, run.out)
-        self.assertNotIn(b"Usage:", run.out)
+        # "/?" as the second argument is no help request; with its wildcard it
+        # is no output name either.
+        run = self.run_in("none*.log", "/?")
+        self.assertEqual(run.code, 99, run.out)
+        self.assertTrue(run.out.endswith(
+            usage_tail() + b"Not an output name: /? (the log pattern comes first)\r\n"), run.out)
+
+    def test_help_and_version(self):
+        for arg in ("--help", "-h"):
+            with self.subTest(arg=arg):
+                run = self.run_in(arg)
+                self.assertEqual(run.code, 0)
+                self.assertTrue(run.out.startswith(b"".join(l + CRLF for l in banner())))
+                self.assertTrue(run.out.endswith(b"\xb0" * 74 + CRLF + usage_tail()), run.out)
+        run = self.run_in("--version")
+        self.assertEqual((run.code, run.out), (0, b"kelvo2bin " + VERSION.encode() + CRLF))
 
     def test_stray_argument_is_refused_before_anything_is_touched(self):
         write_log(self.path("a.log"), SESSION_IN)
@@ -198,17 +210,20 @@ class EndToEnd(unittest.TestCase):
             return
         self.assertEqual(run.code, 99)
         self.assertTrue(run.out.endswith(
-            usage_tail() + b"Not a switch: c.log (quote the log pattern so that the shell does"
-                         b" not expand it)\r\n"), run.out)
+            usage_tail() + b"Not a switch: c.log (the switches are /UseUTC and /ShowCount;"
+                         b" quote the log pattern so that the shell does not expand it)\r\n"),
+            run.out)
         self.assertTrue(os.path.exists(self.path("b.log")))
         self.assertEqual(self.run_in("a.log", "out.bin", "/showcount", "/USEUTCx").code, 0)
 
-    def test_no_matching_log_gives_an_empty_binary_log(self):
-        with open(self.path("out.bin"), "wb") as f:
-            f.write(b"old records")
-        run = self.run_in("missing-dir/*.log", "out.bin")
-        self.assertCompletedBody(run, b"")
-        self.assertEqual(os.path.getsize(self.path("out.bin")), 0)
+    def test_no_matching_log_gives_an_empty_binary_log_and_says_so(self):
+        for pattern in ("missing-dir/*.log", "none*.log"):
+            with self.subTest(pattern=pattern):
+                with open(self.path("out.bin"), "wb") as f:
+                    f.write(pack(REC_IN))
+                run = self.run_in(pattern, "out.bin")
+                self.assertCompletedBody(run, b"No log matches: " + pattern.encode() + CRLF)
+                self.assertEqual(os.path.getsize(self.path("out.bin")), 0)
 
     def test_log_without_sessions_counts_zero(self):
         write_log(self.path("quiet.log"), [line("10:00:00", "Mailer started")])
@@ -265,13 +280,15 @@ class EndToEnd(unittest.TestCase):
         os.chmod(self.path("a.log"), 0o644)
         # A read-only file in a directory the user may write to is deleted
         # and written anew, as the file system allows.
-        write_log(self.path("ro.bin"), ["old"])
+        with open(self.path("ro.bin"), "wb") as f:
+            f.write(pack(REC_OUT))
         os.chmod(self.path("ro.bin"), 0o444)
         self.assertEqual(self.run_as_user("a.log", "ro.bin").code, 0)
         self.assertEqual(records(self.path("ro.bin")), [REC_IN])
 
         os.mkdir(self.path("ro-dir"))
-        write_log(self.path("ro-dir", "ro.bin"), ["old"])
+        with open(self.path("ro-dir", "ro.bin"), "wb") as f:
+            f.write(pack(REC_OUT))
         os.chmod(self.path("ro-dir", "ro.bin"), 0o444)
         os.chmod(self.path("ro-dir"), 0o555)
         for output in ("ro-dir/ro.bin", "ro-dir/out.bin"):
@@ -303,13 +320,21 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(records(self.path("out.bin")), [dict(REC_IN, flags=INCOMING | PROTECTED)])
 
 
+def project_version():
+    """The version the top-level CMakeLists.txt gives the project."""
+    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "CMakeLists.txt")
+    with open(top) as f:
+        return re.search(r"project\(\s*kelvo2bin\s+VERSION\s+([0-9.]+)", f.read()).group(1)
+
+
 def main():
-    global EXE, WINDOWS
+    global EXE, WINDOWS, VERSION
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--runner", default="", help="command that runs the executable, e.g. wine")
     args, rest = parser.parse_known_args()
     EXE = os.path.abspath(args.exe)
+    VERSION = project_version()
     RUNNER[:] = shlex.split(args.runner)
     WINDOWS = EXE.lower().endswith(".exe")
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

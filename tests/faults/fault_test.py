@@ -15,6 +15,7 @@ import re
 import resource
 import select
 import shutil
+import socket
 import stat
 import struct
 import subprocess
@@ -56,6 +57,8 @@ SESSION = [
     line("10:00:06", "Session completed successfully"),
 ]
 REC = (2, 5020, 1234, 5, T10, 5, 5000, 700, 1, 1, INCOMING | COMPLETED | PROTECTED)
+# A binary log of an earlier run, to be found in place of the output.
+OLD = RECORD.pack(2, 5030, 15, 0, T10 - 3600, 10, 1, 2, 1, 1, 2 | COMPLETED)
 
 
 def text(lines, end=CRLF):
@@ -172,14 +175,14 @@ class Faults(unittest.TestCase):
     # ---- logs that are not what they seem ------------------------------------
 
     def test_a_log_that_does_not_exist_is_no_log(self):
-        self.write("out.bin", b"old")
+        self.write("out.bin", OLD)
         run = self.run_in("missing.log", "out.bin")
-        self.assertCompleted(run, b"")
+        self.assertCompleted(run, b"No log matches: missing.log\r\n")
         self.assertEqual(self.read("out.bin"), b"")
 
     def test_a_log_that_cannot_be_read(self):
         self.write("a.log", text(SESSION), mode=0)
-        self.write("out.bin", b"old")
+        self.write("out.bin", OLD)
         run = self.run_in("a.log", "out.bin", as_user=True)
         self.assertStopped(run, RULE_BEFORE + b"a.log"
                            b"System Error.  Code: 13.\r\nPermission denied\r\n")
@@ -206,7 +209,7 @@ class Faults(unittest.TestCase):
             with self.subTest(name=name):
                 if os.path.lexists(self.path(name)):
                     run = self.run_in(name, "out.bin")
-                    self.assertCompleted(run, b"")
+                    self.assertCompleted(run, b"No log matches: " + name.encode() + b"\r\n")
                     self.assertEqual(self.read("out.bin"), b"")
         self.assertTrue(stat.S_ISFIFO(os.lstat(self.path("fifo.log")).st_mode))
 
@@ -272,33 +275,34 @@ class Faults(unittest.TestCase):
         self.write("a.log", text(SESSION))
         # A read-only file in a directory the user may write to goes, as the
         # file system allows, and is written anew.
-        self.write("ro.bin", b"old", mode=0o444)
+        self.write("ro.bin", OLD, mode=0o444)
         run = self.run_in("a.log", "ro.bin", as_user=True)
         self.assertCompleted(run, ok_line(b"a.log", 1))
         self.assertEqual(records(self.read("ro.bin")), [REC])
 
         os.mkdir(self.path("ro-dir"))
-        self.write("ro-dir/ro.bin", b"old", mode=0o444)
+        self.write("ro-dir/ro.bin", OLD, mode=0o444)
         os.chmod(self.path("ro-dir"), 0o555)
         for output in ("ro-dir/ro.bin", "ro-dir/new.bin"):
             with self.subTest(output=output):
                 run = self.run_in("a.log", output, as_user=True)
                 self.assertStopped(run, RULE_BEFORE + ok_line(b"a.log", 1) +
                                    b"File access denied\r\n")
-        self.assertEqual(self.read("ro-dir/ro.bin"), b"old")
+        self.assertEqual(self.read("ro-dir/ro.bin"), OLD)
         self.assertFalse(os.path.exists(self.path("ro-dir", "new.bin")))
 
-    # The old binary log cannot be deleted in a read-only directory, but it
-    # can still be opened for writing: as with any output that cannot be
-    # deleted, the run appends its records behind the old bytes.
-    def test_writable_output_in_a_read_only_directory_is_appended_to(self):
+    # The old binary log cannot be deleted in a read-only directory, and no
+    # new file can be made beside it, but it can still be opened for writing:
+    # it is emptied and written in place, never appended to.
+    def test_writable_output_in_a_read_only_directory_is_written_in_place(self):
         self.write("a.log", text(SESSION))
         os.mkdir(self.path("ro-dir"))
-        self.write("ro-dir/out.bin", b"old", mode=0o666)
+        self.write("ro-dir/out.bin", OLD * 3, mode=0o666)
         os.chmod(self.path("ro-dir"), 0o555)
         run = self.run_in("a.log", "ro-dir/out.bin", as_user=True)
         self.assertCompleted(run, ok_line(b"a.log", 1))
-        self.assertEqual(self.read("ro-dir/out.bin"), b"old" + RECORD.pack(*REC))
+        self.assertEqual(self.read("ro-dir/out.bin"), RECORD.pack(*REC))
+        self.assertEqual(os.listdir(self.path("ro-dir")), ["out.bin"])
 
     def test_output_on_a_full_disk(self):
         self.write("a.log", text(SESSION))
@@ -314,12 +318,24 @@ class Faults(unittest.TestCase):
         self.assertCompleted(run, ok_line(b"a.log", 1))
         self.assertTrue(stat.S_ISCHR(os.lstat(self.path("null")).st_mode))
 
-    def test_output_that_is_a_directory(self):
+    def test_output_that_is_no_file_is_refused_before_anything_is_read(self):
+        # A FIFO would swallow the records or, with no reader, hold the run
+        # for ever; a directory or a socket cannot be written. A link is
+        # judged by what it leads to.
         self.write("a.log", text(SESSION))
-        os.mkdir(self.path("out.bin"))
-        run = self.run_in("a.log", "out.bin")
-        self.assertStopped(run, RULE_BEFORE + ok_line(b"a.log", 1) + b"File access denied\r\n")
-        self.assertTrue(os.path.isdir(self.path("out.bin")))
+        os.mkdir(self.path("dir.bin"))
+        os.mkfifo(self.path("fifo.bin"))
+        sock = socket.socket(socket.AF_UNIX)
+        sock.bind(self.path("sock.bin"))
+        os.symlink("fifo.bin", self.path("to-fifo.bin"))
+        for output in ("dir.bin", "fifo.bin", "sock.bin", "to-fifo.bin"):
+            with self.subTest(output=output):
+                run = self.run_in("a.log", output)
+                self.assertStopped(run, RULE_BEFORE + b"File access denied\r\n")
+        sock.close()
+        self.assertTrue(os.path.isdir(self.path("dir.bin")))
+        self.assertTrue(stat.S_ISFIFO(os.stat(self.path("to-fifo.bin")).st_mode))
+        self.assertTrue(stat.S_ISSOCK(os.lstat(self.path("sock.bin")).st_mode))
 
     def test_output_named_as_one_of_the_logs_is_refused_and_loses_no_log(self):
         # Deleting the output first would delete that log before the run
@@ -344,16 +360,22 @@ class Faults(unittest.TestCase):
                 self.assertIn(b"\r\nUsage:\r\n", run.body())
         self.assertEqual(sorted(os.listdir(self.dir)), ["a.log"])
 
-    def test_console_on_a_full_device(self):
+    def test_a_console_that_takes_no_banner_stops_the_run_before_anything_is_touched(self):
+        # A full device, a closed standard output, a pipe without reader.
         self.write("a.log", text(SESSION))
-        self.write("out.bin", b"old")
+        self.write("out.bin", OLD)
         self.mknod("full", 7)
-        with open(self.path("full"), "wb") as console:
-            run = self.run_in("a.log", "out.bin", stdout=console)
-        # Nothing can be told; the exit code still does, and no binary log is
-        # left that could pass for a result.
-        self.assertEqual(run.code, 1)
-        self.assertFalse(os.path.exists(self.path("out.bin")))
+        source, sink = os.pipe()
+        os.close(source)
+        with open(self.path("full"), "wb") as full:
+            consoles = [("full device", full.fileno()), ("closed", None), ("no reader", sink)]
+            for name, console in consoles:
+                with self.subTest(console=name):
+                    closed = (lambda: os.close(1)) if console is None else None
+                    run = self.run_in("a.log", "out.bin", stdout=console, preexec_fn=closed)
+                    self.assertEqual(run.code, 1)
+                    self.assertEqual(self.read("out.bin"), OLD)
+        os.close(sink)
 
     # ---- logs that change while the run reads them ----------------------------
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "record/hist_rec.h"
 #include "platform/platform.h"
+#include "record/hist_rec.h"
 
 namespace fs = std::filesystem;
 

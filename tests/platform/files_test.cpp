@@ -74,6 +74,93 @@ TEST(DirSearch, BarePatternSearchesTheCurrentDirectory) {
   EXPECT_EQ(names, std::vector<std::string>{"one.log"});
 }
 
+// A directory that is there but cannot be read fails the search; one that
+// is not there holds nothing. Root reads every directory, so the unreadable
+// case needs an ordinary user.
+TEST(DirSearch, ADirectoryThatCannotBeSearchedIsAFailure) {
+  const std::string tooLong = "/" + std::string(5000, 'd') + "/*.log";
+  try {
+    Matches(tooLong);
+    FAIL() << "a path the system cannot take was searched";
+  } catch (const platform::EOSError& e) {
+    EXPECT_EQ(e.Code(), ENAMETOOLONG);
+  }
+  TempDir dir;
+  WriteFile(dir / "plain", "x");
+  EXPECT_TRUE(Matches(dir / "plain/*.log").empty());
+  if (geteuid() == 0) GTEST_SKIP() << "root may read any directory";
+  fs::create_directory(dir / "locked");
+  WriteFile(dir / "locked/a.log", "x");
+  for (const fs::perms mode : {fs::perms::owner_exec, fs::perms::owner_read}) {
+    fs::permissions(dir / "locked", mode);
+    EXPECT_THROW(Matches(dir / "locked/*.log"), platform::EOSError) << static_cast<int>(mode);
+  }
+  fs::permissions(dir / "locked", fs::perms::owner_all);
+}
+
+TEST(FactsOfFile, TellsWhatANameLeadsTo) {
+  TempDir dir;
+  WriteFile(dir / "plain", "12345");
+  fs::create_symlink(dir / "plain", dir / "link");
+  fs::create_symlink(dir / "nowhere", dir / "dangling");
+  fs::create_directory(dir / "dir");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const struct {
+    std::string name;
+    platform::FileKind kind;
+    std::int64_t size;
+  } cases[] = {
+      {dir / "plain", platform::FileKind::Regular, 5},
+      {dir / "link", platform::FileKind::Regular, 5},
+      {dir / "missing", platform::FileKind::Missing, 0},
+      {dir / "dangling", platform::FileKind::Missing, 0},
+      {dir / "dir", platform::FileKind::Other, 0},
+      {dir / "fifo", platform::FileKind::Other, 0},
+      {"/dev/null", platform::FileKind::CharDevice, 0},
+  };
+  for (const auto& c : cases) {
+    const platform::FileFacts facts = platform::FactsOfFile(c.name);
+    EXPECT_EQ(facts.Kind, c.kind) << c.name;
+    EXPECT_EQ(facts.Size, c.size) << c.name;
+  }
+  EXPECT_EQ(platform::ReadFileHead(dir / "plain", 3), "123");
+  EXPECT_EQ(platform::ReadFileHead(dir / "plain", 100), "12345");
+  EXPECT_THROW(platform::ReadFileHead(dir / "missing", 3), platform::EOSError);
+}
+
+// Until Commit the target keeps its old bytes, and a writer that goes
+// without it leaves the target as it was and nothing beside it.
+TEST(WholeFileWriter, TheTargetHoldsTheOldFileOrTheWholeNewOne) {
+  TempDir dir;
+  const std::string target = dir / "out.bin";
+  WriteFile(target, "old");
+  {
+    platform::WholeFileWriter writer(target);
+    writer.Write("new bytes", 9);
+    EXPECT_EQ(platform::ReadFileHead(target, 100), "old");
+  }
+  EXPECT_EQ(platform::ReadFileHead(target, 100), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
+  {
+    platform::WholeFileWriter first(target);
+    platform::WholeFileWriter second(target);
+    first.Write("first", 5);
+    second.Write("second", 6);
+    first.Commit();
+    EXPECT_EQ(platform::ReadFileHead(target, 100), "first");
+    second.Commit();
+  }
+  EXPECT_EQ(platform::ReadFileHead(target, 100), "second");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
+  // A device is written directly and stays the device.
+  platform::WholeFileWriter device("/dev/null");
+  device.Write("x", 1);
+  device.Commit();
+  EXPECT_EQ(platform::FactsOfFile("/dev/null").Kind, platform::FileKind::CharDevice);
+}
+
 TEST(DeleteFileByName, DeletesOnlyPlainFilesAndLinks) {
   TempDir dir;
   WriteFile(dir / "plain", "x");

@@ -144,7 +144,7 @@ def check(exe, base, logdir, pattern, logs, args, tz, use_utc, bias, show_count,
     env.pop("LANGUAGE", None)
     proc = subprocess.run(cmd, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
-    expected_bin, expected_progress = kelvo_model.convert(logs, use_utc, bias, show_count)
+    expected_bin, expected_progress = kelvo_model.convert(logs, use_utc, bias, show_count, cmd[1])
 
     problems = ["  TZ=%s LC_ALL=C, in %s: %s" % (tz, cwd, " ".join("'%s'" % c for c in cmd)),
                 "  model: use_utc=%s bias=%d show_count=%s" % (use_utc, bias, show_count)]

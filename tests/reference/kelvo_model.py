@@ -540,17 +540,20 @@ def unpack_record(data):
     return dict(zip(keys, RECORD.unpack(data)))
 
 
-def convert(logs, use_utc=False, bias=0, show_count=False):
+def convert(logs, use_utc=False, bias=0, show_count=False, pattern=b"*"):
     """Run the conversion over logs, a list of (name, bytes) pairs.
 
     The logs are taken in ascending byte order of their names, as the
     directory search yields them.  bias is UtcBias in minutes (minutes to
-    add to local time to obtain UTC) and matters only with use_utc.
+    add to local time to obtain UTC) and matters only with use_utc; pattern
+    is the log pattern, named when no log matches it.
     Returns (binary_log_bytes, progress_text)."""
     if sys.getrecursionlimit() < 100000:
         sys.setrecursionlimit(100000)
     store = []
     out = bytearray()
+    if not logs:
+        out += b"No log matches: " + os.fsencode(pattern) + b"\r\n"
     previous = 0
     for name, data in sorted(logs, key=lambda nd: nd[0]):
         if isinstance(name, str):
