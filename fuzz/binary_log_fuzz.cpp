@@ -4,8 +4,9 @@
 // Input: one byte that sets the pattern of read lengths, then the log.
 // Properties: the reader hands on every whole record once, in file order,
 // decoded as DecodeHistRec decodes it (and so encoding it gives its bytes
-// back); it counts them; and the bytes after the last whole record are the
-// rest of the input. A file gives what the stream gives.
+// back), up to the first that the converter cannot write, which it names;
+// it counts them; and the bytes after the last whole record are the rest of
+// the input. A file gives what the stream gives.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -53,12 +54,24 @@ class ShortReads : public kelvostat::ByteSource {
 struct Collected {
   std::vector<converter::THistRec> records;
   kelvostat::ReadResult result;
+  // The place of the record the reader refused, when it refused one.
+  std::size_t refused = SIZE_MAX;
 };
 
 void CheckAgainst(const Collected& got, const unsigned char* log, std::size_t size) {
-  const std::size_t whole = size / kHistRecSize;
-  FUZZ_CHECK(got.result.Records == whole);
-  FUZZ_CHECK(got.result.TrailingBytes == size % kHistRecSize);
+  std::size_t whole = size / kHistRecSize;
+  for (std::size_t i = 0; i < whole; ++i) {
+    if (converter::FaultOfHistRec(converter::DecodeHistRec(log + i * kHistRecSize)) !=
+        converter::HistRecFault::kNone) {
+      FUZZ_CHECK(got.refused == i);
+      whole = i;
+      break;
+    }
+  }
+  if (got.refused == SIZE_MAX) {
+    FUZZ_CHECK(got.result.Records == whole);
+    FUZZ_CHECK(got.result.TrailingBytes == size % kHistRecSize);
+  }
   FUZZ_CHECK(got.records.size() == whole);
   for (std::size_t i = 0; i < whole; ++i) {
     const converter::THistRec want = converter::DecodeHistRec(log + i * kHistRecSize);
@@ -86,14 +99,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Collected streamed;
   ShortReads source(log, logSize, pattern);
-  streamed.result = kelvostat::ReadRecords(source, Collect(streamed));
+  try {
+    streamed.result = kelvostat::ReadRecords(source, Collect(streamed));
+  } catch (const kelvostat::NotABinaryLog& e) {
+    streamed.refused = e.Index();
+  }
   CheckAgainst(streamed, log, logSize);
 
   const fuzz::ScratchDir scratch;
   const std::string path = scratch.Path("fuzz.bin");
   fuzz::WriteFileBytes(path, log, logSize);
   Collected read;
-  read.result = kelvostat::ReadBinaryLog(path, Collect(read));
+  try {
+    read.result = kelvostat::ReadBinaryLog(path, Collect(read));
+  } catch (const kelvostat::NotABinaryLog& e) {
+    read.refused = e.Index();
+  }
   CheckAgainst(read, log, logSize);
   return 0;
 }

@@ -40,16 +40,18 @@ constexpr const char* kTimes =
     "in UTC when kelvo2bin ran with /UseUTC; no time zone is applied.\n";
 
 constexpr const char* kExitStatus =
-    "Exit status: 0 on success, 1 when a binary log cannot be read (or the output\n"
-    "cannot be written), 2 on a usage error.";
+    "Exit status: 0 on success, 1 when a file cannot be read or is no binary log (or\n"
+    "the output cannot be written), 2 on a usage error.";
 
 constexpr const char* kFilters =
-    "A FILE of - is standard input. A node PATTERN is zone:net/node or\n"
-    "zone:net/node.point, each field a number or '*'; without a point it means\n"
-    "point 0, as an address does: 2:5020/* is every node of net 5020, 2:5020/*.*\n"
-    "takes their points as well. --from and --to take whole days. A record must\n"
-    "pass every filter given; --incoming with --outgoing, like --completed with\n"
-    "--failed, lets every session pass.\n";
+    "A FILE of - is standard input; a FIFO or a pipe by name is read as a stream.\n"
+    "A node PATTERN is zone:net/node or zone:net/node.point, each field a number or\n"
+    "'*'; an @domain after it, as the logs write addresses, is passed over (the\n"
+    "record has none). Without a point it means point 0, as an address does:\n"
+    "2:5020/* is every node of net 5020, 2:5020/*.* takes their points as well.\n"
+    "--from and --to take whole days. A record must pass every filter given;\n"
+    "--incoming with --outgoing, like --completed with --failed, lets every\n"
+    "session pass.\n";
 
 constexpr const char* kListColumns =
     "Columns: address, start (YYYY-MM-DD HH:MM:SS), duration (h:mm:ss; negative\n"
@@ -144,6 +146,11 @@ int ReadAll(const Options& options, const RecordFilter& filter, TextOut& out, Te
     } catch (const platform::EOSError& e) {
       out.Flush();
       err.Write(std::string(kProgram) + ": " + DisplayName(name) + ": " + ErrorText(e) + "\n");
+      return kExitFailure;
+    } catch (const NotABinaryLog& e) {
+      out.Flush();
+      err.Write(std::string(kProgram) + ": " + DisplayName(name) +
+                ": not a binary log: " + e.what() + "\n");
       return kExitFailure;
     }
     if (result.TrailingBytes != 0) {

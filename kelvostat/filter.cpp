@@ -16,9 +16,25 @@ std::optional<std::int32_t> ParseField(std::string_view text) noexcept {
   return value;
 }
 
+// A domain as the logs write it after an address: letters, digits, '-',
+// '_' and '.'.
+bool IsDomain(std::string_view text) noexcept {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter && !(c >= '0' && c <= '9') && c != '-' && c != '_' && c != '.') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<NodePattern> NodePattern::Parse(std::string_view text) noexcept {
+  // The record holds no domain, so a 5D address means its 4D one.
+  if (const std::size_t at = text.find('@'); at != std::string_view::npos) {
+    if (!IsDomain(text.substr(at + 1))) return std::nullopt;
+    text = text.substr(0, at);
+  }
   const std::size_t colon = text.find(':');
   const std::size_t slash = text.find('/');
   if (colon == std::string_view::npos || slash == std::string_view::npos || slash < colon) {

@@ -14,7 +14,8 @@ namespace kelvostat {
 // An address pattern, zone:net/node or zone:net/node.point, each field a
 // number or "*" for any number. A pattern without a point means point 0, as
 // an address without a point does: 2:5020/* is every node of net 5020, and
-// 2:5020/*.* takes their points as well.
+// 2:5020/*.* takes their points as well. An @domain after the address, as
+// the logs write it (2:5020/52@fidonet), is passed over: the record has none.
 class NodePattern {
  public:
   // Nothing for text that is no such pattern.

@@ -1,8 +1,12 @@
 #include "kelvostat/reader.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/platform.h"
 
 namespace kelvostat {
@@ -10,18 +14,30 @@ namespace {
 
 using converter::kHistRecSize;
 
+// Any file that can be read from start to end: a plain file, a FIFO, a pipe
+// handed over by name (/dev/fd/N), a device. It is read in turn as a stream,
+// never mapped, so that memory stays one buffer whatever the file's size.
 class FileSource : public ByteSource {
  public:
-  explicit FileSource(platform::InputFile& file) : file_(file) {}
+  explicit FileSource(const std::string& name) : file_(std::fopen(name.c_str(), "rb")) {
+    if (file_ == nullptr) Fail();
+  }
+  ~FileSource() override { std::fclose(file_); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
   std::size_t Read(void* buffer, std::size_t length) override {
-    const std::size_t n = file_.ReadAt(offset_, buffer, length);
-    offset_ += static_cast<std::int64_t>(n);
+    const std::size_t n = std::fread(buffer, 1, length, file_);
+    if (n == 0 && std::ferror(file_)) Fail();
     return n;
   }
 
  private:
-  platform::InputFile& file_;
-  std::int64_t offset_ = 0;
+  [[noreturn]] static void Fail() {
+    const int code = errno;
+    throw platform::EOSError(code, std::strerror(code));
+  }
+  std::FILE* file_;
 };
 
 class StdinSource : public ByteSource {
@@ -31,7 +47,29 @@ class StdinSource : public ByteSource {
   }
 };
 
+std::string FaultText(std::uint64_t index, const converter::THistRec& rec,
+                      converter::HistRecFault fault) {
+  std::string text = "record " + std::to_string(index + 1) + " (byte " +
+                     std::to_string(index * kHistRecSize) + ") has ";
+  switch (fault) {
+    case converter::HistRecFault::kFlags:
+      return text + "Flags " + std::to_string(rec.Flags) + ", a bit above the four flags";
+    case converter::HistRecFault::kStartTime:
+      return text + "StartTime " + std::to_string(rec.StartTime) + ", before 1970";
+    case converter::HistRecFault::kEndTime:
+    case converter::HistRecFault::kNone:
+      break;
+  }
+  return text + "StartTime " + std::to_string(rec.StartTime) + " and Duration " +
+         std::to_string(rec.Duration) + ", an end outside 0 .. " +
+         std::to_string(converter::kLatestTime);
+}
+
 }  // namespace
+
+NotABinaryLog::NotABinaryLog(std::uint64_t index, const converter::THistRec& rec,
+                             converter::HistRecFault fault)
+    : std::runtime_error(FaultText(index, rec, fault)), index_(index) {}
 
 ReadResult ReadRecords(ByteSource& source, const RecordChunkHandler& handler) {
   std::vector<unsigned char> bytes(kChunkRecords * kHistRecSize);
@@ -49,7 +87,13 @@ ReadResult ReadRecords(ByteSource& source, const RecordChunkHandler& handler) {
     if (whole == 0) continue;
     records.clear();
     for (std::size_t i = 0; i < whole; ++i) {
-      records.push_back(converter::DecodeHistRec(bytes.data() + i * kHistRecSize));
+      const converter::THistRec rec = converter::DecodeHistRec(bytes.data() + i * kHistRecSize);
+      const converter::HistRecFault fault = converter::FaultOfHistRec(rec);
+      if (fault != converter::HistRecFault::kNone) {
+        if (!records.empty()) handler(std::span<const converter::THistRec>(records));
+        throw NotABinaryLog(result.Records + i, rec, fault);
+      }
+      records.push_back(rec);
     }
     handler(std::span<const converter::THistRec>(records));
     result.Records += whole;
@@ -67,12 +111,7 @@ ReadResult ReadBinaryLog(const std::string& name, const RecordChunkHandler& hand
     StdinSource source;
     return ReadRecords(source, handler);
   }
-  platform::InputFile file(name);
-  // Whatever view the platform made on opening is let go: reading in chunks
-  // keeps the memory to one buffer whatever the file's size, and a file cut
-  // short while it is read just ends early, as a pipe does.
-  file.Unmap();
-  FileSource source(file);
+  FileSource source(name);
   return ReadRecords(source, handler);
 }
 

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <stdexcept>
 #include <string>
 
 #include "record/hist_rec.h"
+#include "record/hist_rec_bounds.h"
 
 namespace kelvostat {
 
@@ -36,11 +38,28 @@ class ByteSource {
 // handing on.
 inline constexpr std::size_t kChunkRecords = (std::size_t{1} << 20) / converter::kHistRecSize;
 
-// Reads a source to its end; raises what the source raises.
+// A record that no run of the converter writes: the bytes are no binary log
+// (random bytes, a text, a compressed file), however many of them there are.
+// what() tells which record and why, such as "record 3 (byte 56) has Flags
+// 27745, a bit above the four flags".
+class NotABinaryLog : public std::runtime_error {
+ public:
+  NotABinaryLog(std::uint64_t index, const converter::THistRec& rec, converter::HistRecFault fault);
+  // The record's place in the file, from 0.
+  std::uint64_t Index() const noexcept { return index_; }
+
+ private:
+  std::uint64_t index_;
+};
+
+// Reads a source to its end; raises what the source raises, and
+// NotABinaryLog at the first record the converter cannot have written, once
+// the records before it are handed on.
 ReadResult ReadRecords(ByteSource& source, const RecordChunkHandler& handler);
 
-// Reads the binary log of that name, or standard input for "-". Raises
-// platform::EOSError when it cannot be opened or read.
+// Reads the binary log of that name, or standard input for "-", from start to
+// end whatever it is: a plain file, a FIFO, a pipe. Raises what ReadRecords
+// raises, and platform::EOSError when it cannot be opened or read.
 ReadResult ReadBinaryLog(const std::string& name, const RecordChunkHandler& handler);
 
 }  // namespace kelvostat

@@ -4,7 +4,8 @@
 Makes a binary log of 10 million records (a year of sessions of a busy hub
 with 2000 remote addresses, in time order, as the converter writes them),
 runs each command on it with the output thrown away, and prints the best wall
-time of a few runs, the records per second and the peak memory of the run.
+time of a few runs, the records per second and the peak resident memory of
+the program (measured by GNU time, /usr/bin/time, where it is installed).
 
     bench.py path/to/kelvostat [--records N] [--runs N] [--log FILE]
 
@@ -44,23 +45,26 @@ def make_log(path, count):
             f.write(memoryview(buffer)[:n * RECORD.size])
 
 
-def run_once(command, stdin_path):
+# GNU time reads the peak of the program alone: a program that Python starts
+# inherits the high-water mark of the Python process that forked it, so its
+# own wait4 figure would be no less than Python's size.
+GNU_TIME = "/usr/bin/time" if os.path.exists("/usr/bin/time") else None
+
+
+def run_once(command, stdin_path, scratch):
     """Wall seconds and peak resident memory in MiB (None where unknown)."""
+    peak_file = os.path.join(scratch, "peak")
+    launch = [GNU_TIME, "-f", "%M", "-o", peak_file] + command if GNU_TIME else command
     with open(os.devnull, "wb") as sink, open(stdin_path or os.devnull, "rb") as source:
         began = time.perf_counter()
-        p = subprocess.Popen(command, stdin=source, stdout=sink, stderr=subprocess.PIPE)
-        if hasattr(os, "wait4"):
-            _, status, usage = os.wait4(p.pid, 0)
-            p.returncode = os.waitstatus_to_exitcode(status)
-            peak = usage.ru_maxrss / 1024
-        else:
-            p.wait()
-            peak = None
+        p = subprocess.run(launch, stdin=source, stdout=sink, stderr=subprocess.PIPE)
         seconds = time.perf_counter() - began
-        errors = p.stderr.read().decode()
-        p.stderr.close()
     if p.returncode != 0:
-        sys.exit(f"{' '.join(command)} failed ({p.returncode}): {errors}")
+        sys.exit(f"{' '.join(command)} failed ({p.returncode}): {p.stderr.decode()}")
+    peak = None
+    if GNU_TIME:
+        with open(peak_file) as f:
+            peak = int(f.read().split()[-1]) / 1024
     return seconds, peak
 
 
@@ -97,7 +101,7 @@ def main():
         ]
         print(f"{'command':<42} {'seconds':>8} {'records/s':>12} {'peak MiB':>9}")
         for name, command, stdin_path in cases:
-            runs = [run_once(command, stdin_path) for _ in range(args.runs)]
+            runs = [run_once(command, stdin_path, scratch) for _ in range(args.runs)]
             seconds = min(r[0] for r in runs)
             peak = max((r[1] for r in runs if r[1] is not None), default=None)
             peak_text = f"{peak:9.1f}" if peak is not None else f"{'-':>9}"

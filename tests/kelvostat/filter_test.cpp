@@ -39,6 +39,10 @@ TEST(NodePattern, Matching) {
       {"*:5030/*", false, false, true, false},
       {"65535:65535/65535.65535", false, false, false, true},
       {"02:05020/01234", true, false, false, false},
+      // As the logs write addresses: 5D, the domain passed over.
+      {"2:5020/1234@fidonet", true, false, false, false},
+      {"2:5020/1234.5@fidonet", false, true, false, false},
+      {"2:5030/*@fido-net.org", false, false, true, false},
   };
   for (const Case& c : cases) {
     const auto pattern = NodePattern::Parse(c.pattern);
@@ -51,10 +55,28 @@ TEST(NodePattern, Matching) {
 }
 
 TEST(NodePattern, RefusesWhatIsNoPattern) {
-  for (const char* bad :
-       {"", "2", "2:5020", "2/5020:1", "2:5020/", ":5020/1", "2:/1", "2:5020/1.", "2:5020/1.2.3",
-        "2:5020/65536", "65536:1/1", "2:5020/1@fidonet", "2:5020/1 ", " 2:5020/1", "2:5020/1*",
-        "2:5020/**", "-1:2/3", "2:5020/1:3", "2:5020/123456"}) {
+  for (const char* bad : {"",
+                          "2",
+                          "2:5020",
+                          "2/5020:1",
+                          "2:5020/",
+                          ":5020/1",
+                          "2:/1",
+                          "2:5020/1.",
+                          "2:5020/1.2.3",
+                          "2:5020/65536",
+                          "65536:1/1",
+                          "2:5020/1@",
+                          "2:5020/1@fido net",
+                          "@fidonet",
+                          "2:5020/1@a@b",
+                          "2:5020/1 ",
+                          " 2:5020/1",
+                          "2:5020/1*",
+                          "2:5020/**",
+                          "-1:2/3",
+                          "2:5020/1:3",
+                          "2:5020/123456"}) {
     EXPECT_FALSE(NodePattern::Parse(bad)) << bad;
   }
 }

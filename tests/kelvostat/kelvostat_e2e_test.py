@@ -204,6 +204,9 @@ class FromTheConverter(KelvostatTest):
             (["--node", "2:5020/1234"], 0),
             (["--node", "*:*/*.0"], 1),
             (["--node", "2:5030/15", "--node", "2:5020/*.5"], 3),
+            # As the logs write addresses.
+            (["--node", "2:5020/1234.5@fidonet"], 2),
+            (["--node", "2:5030/15@fidonet"], 1),
             (["--from", "2003-11-09", "--to", "2003-11-09"], 2),
             (["--from", "2003-11-10"], 1),
             (["--to", "2003-11-08"], 0),
@@ -225,11 +228,14 @@ class FromTheConverter(KelvostatTest):
 class HandMade(KelvostatTest):
     """Binary logs made byte by byte for the edges of every field."""
 
+    # The extremes the converter can write: a session ends within the times
+    # a start can have, so the longest duration is the whole range of them,
+    # and so is the most negative.
     EDGES = [
-        (65535, 65535, 65535, 65535, 0, INT32_MIN, -1, INT32_MIN, 255, 255, 15),
+        (65535, 65535, 65535, 65535, 0, INT32_MAX, -1, INT32_MIN, 255, 255, 15),
         (2, 5020, 1, 0, 0, 0, 0, 0, 0, 0, 0),
         (2, 5020, 1, 0, 86400 * 2 + 5, -5, 10, 20, 1, 2, COMPLETED),
-        (1, 2, 3, 4, INT32_MAX, INT32_MAX, INT32_MAX, -2, 0, 1, OUTGOING | PROTECTED),
+        (1, 2, 3, 4, INT32_MAX, -INT32_MAX, INT32_MAX, -2, 0, 1, OUTGOING | PROTECTED),
     ]
 
     def test_edges_of_every_field_and_a_cut_tail(self):
@@ -238,18 +244,18 @@ class HandMade(KelvostatTest):
         self.assertEqual(run.code, 0)
         self.assertEqual(run.err, TRAILING_WARNING.format(log, 5))
         self.assertEqual(run.out.splitlines()[1:], [
-            "65535:65535/65535.65535  1970-01-01 00:00:00  -596523:14:08  4294967295    255"
+            "65535:65535/65535.65535  1970-01-01 00:00:00   596523:14:07  4294967295    255"
             "  2147483648    255  IOCP",
             "2:5020/1.0               1970-01-01 00:00:00        0:00:00           0      0"
             "           0      0  ----",
             "2:5020/1.0               1970-01-03 00:00:05       -0:00:05          10      1"
             "          20      2  --C-",
-            "1:2/3.4                  2038-01-19 03:14:07   596523:14:07  2147483647      0"
+            "1:2/3.4                  2038-01-19 03:14:07  -596523:14:07  2147483647      0"
             "  4294967294      1  -O-P",
         ])
         objects = [json.loads(l) for l in Run(["list", "--json", log]).out.splitlines()]
         self.assertEqual([o["BytesReceived"] for o in objects], [4294967295, 0, 10, 2147483647])
-        self.assertEqual([o["Duration"] for o in objects], [INT32_MIN, 0, -5, INT32_MAX])
+        self.assertEqual([o["Duration"] for o in objects], [INT32_MAX, 0, -5, -INT32_MAX])
 
         nodes = Run(["nodes", "--by-address", log])
         self.assertEqual(nodes.err, TRAILING_WARNING.format(log, 5))
@@ -266,6 +272,35 @@ class HandMade(KelvostatTest):
         self.assertEqual(days[2].split()[:3], ["1970-01-02", "Fri", "0"])
         self.assertEqual(days[4], "1970-01-04 .. 2038-01-18  no sessions for 24852 days")
         self.assertEqual(days[5].split()[:3], ["2038-01-19", "Tue", "1"])
+
+    def test_what_the_converter_cannot_write_is_no_binary_log(self):
+        good = (2, 5020, 1, 0, 1068336000, 5, 1, 1, 1, 1, COMPLETED)
+        cases = [
+            ((2, 5020, 1, 0, 1068336001, 5, 1, 1, 1, 1, 16), "has Flags 16, a bit above the four flags"),
+            ((2, 5020, 1, 0, -1, 5, 1, 1, 1, 1, 0), "has StartTime -1, before 1970"),
+            ((2, 5020, 1, 0, 5, -6, 1, 1, 1, 1, 0),
+             "has StartTime 5 and Duration -6, an end outside 0 .. 2147483647"),
+        ]
+        for bad, reason in cases:
+            with self.subTest(reason=reason):
+                log = self.write("bad.bin", image(good, good, bad, good) + b"\x01")
+                message = f"kelvostat: {log}: not a binary log: record 3 (byte 56) {reason}\n"
+                for command in ("nodes", "days", "list"):
+                    run = Run([command, log])
+                    self.assertEqual((run.code, run.err), (1, message))
+                    if command != "list":
+                        self.assertEqual(run.out, "")
+        # Random bytes, a text log and a compressed file: the first record or
+        # two give them away.
+        rng = random.Random(3)
+        for data in (bytes(rng.randrange(256) for _ in range(100_016)),
+                     ("  09 Nov 2003 10:00:00 Answering call\r\n" * 40).encode(),
+                     b"\x1f\x8b\x08\x00" + bytes(rng.randrange(256) for _ in range(280))):
+            with self.subTest(data=data[:8]):
+                run = Run(["nodes", self.write("odd.bin", data)])
+                self.assertEqual(run.code, 1)
+                self.assertIn(": not a binary log: record ", run.err)
+                self.assertEqual(run.out, "")
 
     def test_empty_and_cut_files_are_empty_lists(self):
         empty = self.write("empty.bin", b"")
@@ -314,6 +349,30 @@ class HandMade(KelvostatTest):
         self.assertEqual(total[9], str(sum(r[7] for r in records)))
 
 
+class Streams(KelvostatTest):
+    """FIFOs and pipes by name are read as standard input is."""
+
+    def test_a_fifo_and_process_substitution(self):
+        if WINDOWS or not hasattr(os, "mkfifo"):
+            self.skipTest("no FIFOs")
+        data = image(*[(2, 5020, n, 0, 1068336000 + n, 5, 100, 10, 1, 0, COMPLETED)
+                       for n in range(1, 30_000)])
+        log = self.write("plain.bin", data)
+        want = Run(["nodes", log]).out
+        fifo = self.path("fifo")
+        os.mkfifo(fifo)
+        writer = subprocess.Popen(["sh", "-c", f"cat {shlex.quote(log)} > {shlex.quote(fifo)}"])
+        run = Run(["nodes", fifo])
+        writer.wait(timeout=60)
+        self.assertEqual((run.code, run.err), (0, ""))
+        self.assertSameLines(run.out, want)
+        if shutil.which("bash"):
+            p = subprocess.run(["bash", "-c", f'"$0" nodes <(cat "$1")', KELVOSTAT, log],
+                               capture_output=True, timeout=60)
+            self.assertEqual((p.returncode, p.stderr), (0, b""))
+            self.assertSameLines(p.stdout.decode(), want)
+
+
 class CommandLine(KelvostatTest):
     def test_exit_codes_and_where_the_messages_go(self):
         log = self.write("one.bin", image((2, 5020, 1, 0, 1068336000, 1, 1, 1, 1, 1, 1)))
@@ -325,7 +384,7 @@ class CommandLine(KelvostatTest):
             ([], 2, "", "kelvostat: no command given"),
             (["show", log], 2, "", "kelvostat: unknown command 'show'"),
             (["nodes"], 2, "", "kelvostat: FILE is required"),
-            (["days", "--node", "2:5020/1@fidonet", log], 2, "", "is no address pattern"),
+            (["days", "--node", "2:5020/1@", log], 2, "", "is no address pattern"),
             (["list", "--from", "2003-11-31", log], 2, "", "is no valid date"),
             (["list", "--frm", "2003-11-30", log], 2, "", "--frm"),
             (["nodes", log, missing], 1, "", f"kelvostat: {missing}: "),

@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace kelvostat {
 namespace {
 
+using converter::kHistRecSize;
 using converter::THistRec;
 
 THistRec Numbered(std::uint32_t i) {
@@ -97,6 +98,57 @@ TEST(ReadRecords, RecordsCutAcrossReadsComeOutWhole) {
     EXPECT_EQ(result.TrailingBytes, c.trailing);
     ExpectNumbered(got.records, n);
     EXPECT_LE(got.largestChunk, kChunkRecords);
+  }
+}
+
+// What the converter can write is read; what it cannot makes the bytes no
+// binary log, named by the first such record, after the records before it.
+TEST(ReadRecords, ARecordTheConverterCannotWriteIsNoBinaryLog) {
+  constexpr std::int32_t kMax = 2147483647;
+  struct Case {
+    std::int32_t start, duration;
+    std::uint16_t flags;
+    bool possible;
+  };
+  const Case cases[] = {
+      {0, 0, 0, true},
+      {0, kMax, 15, true},     // every flag, the latest end
+      {kMax, -kMax, 3, true},  // a session whose clock went back to 1970
+      {kMax, 0, 8, true},
+      {100, -100, 4, true},
+      {0, 0, 16, false},  // a bit above the four flags
+      {0, 0, 0x8000, false},
+      {-1, 1, 0, false},  // before 1970
+      {-2147483647 - 1, 0, 0, false},
+      {100, -101, 0, false},  // ends before 1970
+      {kMax, 1, 0, false},    // ends after the latest time
+      {1, kMax, 0, false},
+  };
+  for (const Case& c : cases) {
+    THistRec odd = Numbered(7);
+    odd.StartTime = c.start;
+    odd.Duration = c.duration;
+    odd.Flags = c.flags;
+    std::string bytes = Image(static_cast<std::uint32_t>(kChunkRecords + 3), 0);
+    const std::size_t at = kChunkRecords + 1;
+    converter::EncodeHistRec(odd,
+                             reinterpret_cast<unsigned char*>(bytes.data()) + at * kHistRecSize);
+    PieceSource source(bytes, {std::size_t{1} << 20});
+    Collected got;
+    try {
+      const ReadResult result = ReadRecords(source, got.Handler());
+      EXPECT_TRUE(c.possible) << c.start << " " << c.duration << " " << c.flags;
+      EXPECT_EQ(result.Records, kChunkRecords + 3);
+    } catch (const NotABinaryLog& e) {
+      EXPECT_FALSE(c.possible) << c.start << " " << c.duration << " " << c.flags;
+      EXPECT_EQ(e.Index(), at);
+      ExpectNumbered(got.records, static_cast<std::uint32_t>(at));
+      EXPECT_EQ(std::string(e.what()).rfind("record " + std::to_string(at + 1) + " (byte " +
+                                                std::to_string(at * kHistRecSize) + ") has ",
+                                            0),
+                0u)
+          << e.what();
+    }
   }
 }
 

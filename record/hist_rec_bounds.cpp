@@ -1,0 +1,13 @@
+#include "record/hist_rec_bounds.h"
+
+namespace converter {
+
+HistRecFault FaultOfHistRec(const THistRec& rec) noexcept {
+  if ((rec.Flags & ~kAllFlags) != 0) return HistRecFault::kFlags;
+  if (rec.StartTime < 0) return HistRecFault::kStartTime;
+  const std::int64_t end = std::int64_t{rec.StartTime} + rec.Duration;
+  if (end < 0 || end > kLatestTime) return HistRecFault::kEndTime;
+  return HistRecFault::kNone;
+}
+
+}  // namespace converter
