@@ -1,5 +1,7 @@
 #include "kelvostat/calendar.h"
 
+#include <string>
+
 namespace kelvostat {
 namespace {
 
@@ -85,6 +87,27 @@ std::optional<std::int64_t> ParseDate(std::string_view text) noexcept {
     return std::nullopt;
   }
   return DaysFromCivil(CivilDate{*year, *month, *day});
+}
+
+std::optional<DaySpan> ParseDaySpan(std::string_view text) noexcept {
+  if (text.size() == 10) {
+    const auto day = ParseDate(text);
+    if (!day) return std::nullopt;
+    return DaySpan{*day, *day};
+  }
+  if (text.size() == 7) {
+    const auto first = ParseDate(std::string(text) + "-01");
+    if (!first) return std::nullopt;
+    const CivilDate date = CivilFromDays(*first);
+    return DaySpan{*first, *first + DaysInMonth(date.Year, date.Month) - 1};
+  }
+  if (text.size() == 4) {
+    const auto first = ParseDate(std::string(text) + "-01-01");
+    if (!first) return std::nullopt;
+    const auto last = ParseDate(std::string(text) + "-12-31");
+    return DaySpan{*first, *last};
+  }
+  return std::nullopt;
 }
 
 }  // namespace kelvostat

@@ -48,4 +48,12 @@ unsigned DaysInMonth(std::int64_t year, unsigned month) noexcept;
 // calendar, as its day number; nothing for any other text.
 std::optional<std::int64_t> ParseDate(std::string_view text) noexcept;
 
+// The days of a year, a month or a day written as YYYY, YYYY-MM or
+// YYYY-MM-DD, the first and the last; nothing for any other text.
+struct DaySpan {
+  std::int64_t First;
+  std::int64_t Last;
+};
+std::optional<DaySpan> ParseDaySpan(std::string_view text) noexcept;
+
 }  // namespace kelvostat

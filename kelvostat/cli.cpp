@@ -29,9 +29,26 @@ struct Options {
   bool Outgoing = false;
   bool Completed = false;
   bool Failed = false;
+  std::string Month;
   bool Csv = false;
   bool Json = false;
   bool ByAddress = false;
+  std::string By = "address";
+  std::string Sort;
+  std::size_t Top = 0;
+  bool Human = false;
+};
+
+// The views of --sort, by name.
+struct SortName {
+  std::string_view Name;
+  SortKey Key;
+};
+constexpr SortName kSortNames[] = {
+    {"sessions", SortKey::kSessions}, {"received", SortKey::kReceived},
+    {"sent", SortKey::kSent},         {"traffic", SortKey::kTraffic},
+    {"failed", SortKey::kFailed},     {"online", SortKey::kOnline},
+    {"address", SortKey::kKey},       {"time", SortKey::kKey},
 };
 
 // CLI11 does not wrap texts, so they are wrapped here, to 80 columns.
@@ -49,16 +66,19 @@ constexpr const char* kFilters =
     "'*'; an @domain after it, as the logs write addresses, is passed over (the\n"
     "record has none). Without a point it means point 0, as an address does:\n"
     "2:5020/* is every node of net 5020, 2:5020/*.* takes their points as well.\n"
-    "--from and --to take whole days. A record must pass every filter given;\n"
-    "--incoming with --outgoing, like --completed with --failed, lets every\n"
-    "session pass.\n";
+    "--from and --to take YYYY, YYYY-MM or YYYY-MM-DD, from the first day of it or\n"
+    "to its last; --month YYYY-MM is both for one month. A record must pass every\n"
+    "filter given; --incoming with --outgoing, like --completed with --failed, lets\n"
+    "every session pass.\n";
 
 constexpr const char* kListColumns =
     "Columns: address, start (YYYY-MM-DD HH:MM:SS), duration (h:mm:ss; negative\n"
     "when the clock was set back), bytes and files received and sent, flags (I\n"
     "incoming, O outgoing, C completed, P password-protected, - where absent).\n"
-    "--csv writes the record's fields with StartTime as YYYY-MM-DD HH:MM:SS and\n"
-    "Flags as letters; --json writes them as the numbers they are.\n";
+    "--csv and --json write Address, Start (the mailer's local time, no zone), the\n"
+    "record's fields as the numbers they are, and Incoming, Outgoing, Completed and\n"
+    "PasswordProtected as true or false; in CSV a negative Duration has a ' before\n"
+    "it, so that no field starts as a spreadsheet formula.\n";
 
 constexpr const char* kNodesColumns =
     "Per address, the point included: sessions (incoming, outgoing, completed,\n"
@@ -66,11 +86,27 @@ constexpr const char* kNodesColumns =
     "and throughput (bytes both ways per online second). Sessions with a negative\n"
     "duration add no online time.\n";
 
-constexpr const char* kDaysColumns =
-    "Per day of the start times: sessions, bytes received and sent, online time, and\n"
-    "a bar of the day's traffic against the busiest day. Days without sessions\n"
-    "between two with sessions are shown; a run of more than a week of them is\n"
-    "folded into one line.\n";
+constexpr const char* kNodesBy =
+    "--by node folds the points of a node into it (zone:net/node), --by net the\n"
+    "nodes of a net (zone:net).\n";
+
+constexpr const char* kPeriodColumns =
+    "Per {} of the start times: sessions, bytes received and sent, online time, and\n"
+    "a bar of the traffic against the busiest one. Quiet {}s between two with\n"
+    "sessions are shown; a run of more than seven of them is folded into one line.\n";
+
+constexpr const char* kHoursColumns =
+    "Per hour of the day, 00-01 to 23-24: the sessions that started in it with their\n"
+    "bytes received and sent, the online time that fell into it (a session spread\n"
+    "over the hours it lasted) and a bar of that load against the busiest hour.\n";
+
+constexpr const char* kViews =
+    "--top N keeps the first N rows (the totals still sum them all); --sort orders\n"
+    "the rows by sessions, received, sent, traffic, failed or online (the most\n"
+    "first) or by address or time; -H shows sizes as KiB, MiB and GiB. --csv and\n"
+    "--json write the rows, without the totals, as numbers under field names:\n"
+    "Sessions, Incoming, Outgoing, Completed, Failed, PasswordProtected,\n"
+    "BytesReceived, BytesSent, FilesReceived, FilesSent, OnlineSeconds.\n";
 
 std::string Footer(std::string_view about) {
   return std::string(about) + "\n" + kFilters + "\n" + kTimes + "\n" + kExitStatus;
@@ -85,8 +121,14 @@ void AddCommonOptions(CLI::App& command, Options& options) {
       "");
   const CLI::Validator date(
       [](std::string& text) -> std::string {
-        if (ParseDate(text)) return {};
-        return "'" + text + "' is no valid date YYYY-MM-DD";
+        if (ParseDaySpan(text)) return {};
+        return "'" + text + "' is no valid date YYYY, YYYY-MM or YYYY-MM-DD";
+      },
+      "");
+  const CLI::Validator month(
+      [](std::string& text) -> std::string {
+        if (text.size() == 7 && ParseDaySpan(text)) return {};
+        return "'" + text + "' is no valid month YYYY-MM";
       },
       "");
   command.add_option("FILE", options.Files, "Binary logs to read, in turn; - for standard input")
@@ -102,10 +144,35 @@ void AddCommonOptions(CLI::App& command, Options& options) {
   command.add_option("--to", options.To, "Only sessions started on DATE or earlier")
       ->type_name("DATE")
       ->check(date);
+  command.add_option("--month", options.Month, "Only sessions started in that month")
+      ->type_name("YYYY-MM")
+      ->check(month)
+      ->excludes("--from")
+      ->excludes("--to");
   command.add_flag("--incoming", options.Incoming, "Only incoming sessions");
   command.add_flag("--outgoing", options.Outgoing, "Only outgoing sessions");
   command.add_flag("--completed", options.Completed, "Only completed sessions");
   command.add_flag("--failed", options.Failed, "Only sessions that did not complete");
+}
+
+void AddViewOptions(CLI::App& command, Options& options) {
+  const CLI::Validator sort(
+      [](std::string& text) -> std::string {
+        for (const SortName& n : kSortNames) {
+          if (text == n.Name) return {};
+        }
+        return "'" + text +
+               "' is no sort key (sessions, received, sent, traffic, failed, online, address, "
+               "time)";
+      },
+      "");
+  command.add_flag("--csv", options.Csv, "Comma-separated values, a header line first");
+  command.add_flag("--json", options.Json, "JSON Lines: one object a row");
+  command.add_option("--top", options.Top, "Only the first N rows")
+      ->type_name("N")
+      ->check(CLI::PositiveNumber);
+  command.add_option("--sort", options.Sort, "Order of the rows")->type_name("KEY")->check(sort);
+  command.add_flag("-H,--human", options.Human, "Sizes as KiB, MiB and GiB in the table");
 }
 
 // The usage error in the usual form, with the way to the help of the command
@@ -190,6 +257,30 @@ RecordFilter MakeFilter(const Options& options, std::optional<std::int64_t> from
   return filter;
 }
 
+ViewOptions MakeView(const Options& options) {
+  ViewOptions view;
+  view.Form = options.Csv ? Format::kCsv : (options.Json ? Format::kJson : Format::kTable);
+  view.Top = options.Top;
+  view.Human = options.Human;
+  if (options.ByAddress) view.Sort = SortKey::kKey;
+  for (const SortName& n : kSortNames) {
+    if (options.Sort == n.Name) view.Sort = n.Key;
+  }
+  return view;
+}
+
+// Reads every file into the summary and prints it.
+template <class Summary>
+int Summarize(Summary& summary, const Options& options, const RecordFilter& filter, TextOut& out,
+              TextSink& err) {
+  const int code = ReadAll(options, filter, out, err,
+                           [&summary](const converter::THistRec& rec) { summary.Add(rec); });
+  if (code != kExitOk) return code;
+  summary.Print(out, MakeView(options));
+  out.Flush();
+  return kExitOk;
+}
+
 int RunCommand(const CLI::App& command, const Options& options, const RecordFilter& filter,
                TextOut& out, TextSink& err) {
   const std::string& name = command.get_name();
@@ -204,22 +295,23 @@ int RunCommand(const CLI::App& command, const Options& options, const RecordFilt
     return code;
   }
   if (name == "nodes") {
-    NodeSummary summary;
-    const int code = ReadAll(options, filter, out, err,
-                             [&summary](const converter::THistRec& rec) { summary.Add(rec); });
-    if (code != kExitOk) return code;
-    summary.Print(out,
-                  options.ByAddress ? NodeSummary::Order::kAddress : NodeSummary::Order::kTraffic);
-    out.Flush();
-    return kExitOk;
+    const NodeSummary::Grouping grouping =
+        options.By == "node"
+            ? NodeSummary::Grouping::kNode
+            : (options.By == "net" ? NodeSummary::Grouping::kNet : NodeSummary::Grouping::kAddress);
+    NodeSummary summary(grouping);
+    return Summarize(summary, options, filter, out, err);
   }
-  DaySummary summary;
-  const int code = ReadAll(options, filter, out, err,
-                           [&summary](const converter::THistRec& rec) { summary.Add(rec); });
-  if (code != kExitOk) return code;
-  summary.Print(out);
-  out.Flush();
-  return kExitOk;
+  if (name == "hours") {
+    HourSummary summary;
+    return Summarize(summary, options, filter, out, err);
+  }
+  const Period period =
+      name == "weeks"
+          ? Period::kWeek
+          : (name == "months" ? Period::kMonth : (name == "years" ? Period::kYear : Period::kDay));
+  PeriodSummary summary(period);
+  return Summarize(summary, options, filter, out, err);
 }
 
 }  // namespace
@@ -228,7 +320,8 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   Options options;
   CLI::App app(
       "kelvostat lists the records of binary logs written by kelvo2bin and sums them\n"
-      "up per remote node or per day.",
+      "up per remote node or net, per hour of the day, or per day, week, month or\n"
+      "year.",
       std::string(kProgram));
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string(kProgram) + " " + KELVO_VERSION,
@@ -252,17 +345,37 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   CLI::App* nodes = app.add_subcommand("nodes", "A summary per remote node");
   nodes->group("Commands");
   AddCommonOptions(*nodes, options);
-  nodes->add_flag("--by-address", options.ByAddress, "Sort by address, not by traffic");
-  nodes->footer(Footer(kNodesColumns));
+  AddViewOptions(*nodes, options);
+  nodes->add_option("--by", options.By, "Sum up per address (the default), node or net")
+      ->type_name("WHAT")
+      ->check(CLI::IsMember({"address", "node", "net"}));
+  nodes->add_flag("--by-address", options.ByAddress, "Sort by address, as --sort address");
+  nodes->footer(Footer(std::string(kNodesColumns) + kNodesBy + "\n" + kViews));
 
-  CLI::App* days =
-      app.add_subcommand("days", "A summary per calendar day, with a bar of its traffic");
-  days->group("Commands");
-  AddCommonOptions(*days, options);
-  days->footer(Footer(kDaysColumns));
+  CLI::App* hours = app.add_subcommand("hours", "The load per hour of the day, with a bar");
+  hours->group("Commands");
+  AddCommonOptions(*hours, options);
+  AddViewOptions(*hours, options);
+  hours->footer(Footer(std::string(kHoursColumns) + "\n" + kViews));
+
+  for (const auto& [command, unit] :
+       {std::pair{"days", "day"}, {"weeks", "week"}, {"months", "month"}, {"years", "year"}}) {
+    CLI::App* view = app.add_subcommand(
+        command, std::string("A summary per calendar ") + unit + ", with a bar of its traffic");
+    view->group("Commands");
+    AddCommonOptions(*view, options);
+    AddViewOptions(*view, options);
+    std::string columns = kPeriodColumns;
+    columns.replace(columns.find("{}"), 2, unit);
+    columns.replace(columns.find("{}"), 2, unit);
+    view->footer(Footer(columns + "\n" + kViews));
+  }
 
   if (const auto unknown = UnknownCommand(argc, argv, app)) {
-    return UsageError(err, "unknown command '" + *unknown + "' (commands: list, nodes, days)", "");
+    return UsageError(err,
+                      "unknown command '" + *unknown +
+                          "' (commands: list, nodes, hours, days, weeks, months, years)",
+                      "");
   }
   try {
     app.parse(argc, argv);
@@ -279,7 +392,8 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   } catch (const CLI::ParseError& e) {
     const auto parsed = app.get_subcommands();
     if (parsed.empty()) {
-      return UsageError(err, "no command given (commands: list, nodes, days)", "");
+      return UsageError(
+          err, "no command given (commands: list, nodes, hours, days, weeks, months, years)", "");
     }
     return UsageError(err, e.what(), parsed.front()->get_name());
   }
@@ -288,9 +402,14 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   if (options.Csv && options.Json) {
     return UsageError(err, "--csv and --json exclude each other", command->get_name());
   }
-  const std::optional<std::int64_t> from =
-      options.From.empty() ? std::nullopt : ParseDate(options.From);
-  const std::optional<std::int64_t> to = options.To.empty() ? std::nullopt : ParseDate(options.To);
+  std::optional<std::int64_t> from;
+  std::optional<std::int64_t> to;
+  if (!options.From.empty()) from = ParseDaySpan(options.From)->First;
+  if (!options.To.empty()) to = ParseDaySpan(options.To)->Last;
+  if (!options.Month.empty()) {
+    from = ParseDaySpan(options.Month)->First;
+    to = ParseDaySpan(options.Month)->Last;
+  }
   if (from && to && *from > *to) {
     return UsageError(err, "--from " + options.From + " is after --to " + options.To,
                       command->get_name());

@@ -13,77 +13,6 @@ namespace {
 
 using converter::THistRec;
 
-Field Unsigned(std::uint64_t value) {
-  Field f;
-  f.AppendUnsigned(value);
-  return f;
-}
-
-// A table whose column widths are measured on its cells before it is printed.
-class Table {
- public:
-  struct Column {
-    std::string_view Header;
-    Align Alignment;
-  };
-
-  explicit Table(std::vector<Column> columns) : columns_(std::move(columns)) {}
-
-  void AddRow(std::vector<std::string> cells) { rows_.push_back({std::move(cells), {}}); }
-  // A line outside the columns.
-  void AddLine(std::string text) { rows_.push_back({{}, std::move(text)}); }
-
-  void Print(TextOut& out) const {
-    std::vector<std::size_t> widths;
-    for (const Column& c : columns_) widths.push_back(c.Header.size());
-    for (const Row& row : rows_) {
-      for (std::size_t i = 0; i < row.Cells.size(); ++i) {
-        widths[i] = std::max(widths[i], row.Cells[i].size());
-      }
-    }
-    std::vector<std::string> headers;
-    for (const Column& c : columns_) headers.emplace_back(c.Header);
-    PrintCells(out, headers, widths);
-    for (const Row& row : rows_) {
-      if (row.Cells.empty()) {
-        out.Write(row.Line);
-        out.EndLine();
-      } else {
-        PrintCells(out, row.Cells, widths);
-      }
-    }
-  }
-
- private:
-  struct Row {
-    std::vector<std::string> Cells;
-    std::string Line;
-  };
-
-  void PrintCells(TextOut& out, const std::vector<std::string>& cells,
-                  const std::vector<std::size_t>& widths) const {
-    std::string text;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      if (i > 0) text.append("  ");
-      AppendPadded(text, cells[i], widths[i], columns_[i].Alignment);
-    }
-    // A left-aligned last column would otherwise leave blanks at line ends.
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    out.Write(text);
-    out.EndLine();
-  }
-
-  std::vector<Column> columns_;
-  std::vector<Row> rows_;
-};
-
-std::string Cell(const Field& f) {
-  return std::string(f.View());
-}
-std::string Cell(std::uint64_t value) {
-  return Cell(Unsigned(value));
-}
-
 // ---- list -------------------------------------------------------------------
 
 // Where each column of a text line starts and ends. The widths take any value
@@ -135,8 +64,8 @@ void ListWriter::AddHeader() {
     }
     case ListFormat::kCsv:
       out_.Write(
-          "Zone,Net,Node,Point,StartTime,Duration,BytesReceived,BytesSent,FilesReceived,"
-          "FilesSent,Flags");
+          "Address,Start,Zone,Net,Node,Point,StartTime,Duration,BytesReceived,BytesSent,"
+          "FilesReceived,FilesSent,Flags,Incoming,Outgoing,Completed,PasswordProtected");
       out_.EndLine();
       break;
     case ListFormat::kJson:
@@ -190,10 +119,36 @@ char* ListWriter::PutStart(char* out, std::int64_t seconds) {
   return PutTimeOfDay(out + sizeof date_ + 1, seconds - day * kSecondsPerDay);
 }
 
-// Spreadsheets read the date and the letters as they stand; the numbers stay
-// numbers so that they can be summed.
+namespace {
+
+constexpr std::string_view kTrue = "true";
+constexpr std::string_view kFalse = "false";
+
+char* PutBool(char* out, bool value) {
+  return PutText(out, value ? kTrue : kFalse);
+}
+
+// The four flags, each a boolean, after `separator` and (for JSON) the name.
+template <class PutName>
+char* PutFlagBooleans(char* p, std::uint16_t flags, PutName putName) {
+  p = PutBool(putName(p, "Incoming"), (flags & converter::hfIncoming) != 0);
+  p = PutBool(putName(p, "Outgoing"), (flags & converter::hfOutgoing) != 0);
+  p = PutBool(putName(p, "Completed"), (flags & converter::hfCompleted) != 0);
+  return PutBool(putName(p, "PasswordProtected"), (flags & converter::hfPasswordProtected) != 0);
+}
+
+}  // namespace
+
+// The record's own fields, with the address and the start as people write
+// them and the flags as booleans beside them, so that a spreadsheet needs no
+// formula to read them. No field begins with a sign: a negative duration
+// has the ' that keeps a spreadsheet from reading a formula.
 void ListWriter::AddCsv(const THistRec& rec) {
-  char* p = PutUnsigned(out_.Room(128), rec.Zone);
+  char* p = PutAddress(out_.Room(192), rec);
+  *p++ = ',';
+  p = PutStart(p, rec.StartTime);
+  *p++ = ',';
+  p = PutUnsigned(p, rec.Zone);
   *p++ = ',';
   p = PutUnsigned(p, rec.Net);
   *p++ = ',';
@@ -201,8 +156,9 @@ void ListWriter::AddCsv(const THistRec& rec) {
   *p++ = ',';
   p = PutUnsigned(p, rec.Point);
   *p++ = ',';
-  p = PutStart(p, rec.StartTime);
+  p = PutSigned(p, rec.StartTime);
   *p++ = ',';
+  if (rec.Duration < 0) *p++ = '\'';
   p = PutSigned(p, rec.Duration);
   *p++ = ',';
   p = PutUnsigned(p, ReceivedBytes(rec));
@@ -213,15 +169,22 @@ void ListWriter::AddCsv(const THistRec& rec) {
   *p++ = ',';
   p = PutUnsigned(p, rec.FilesSent);
   *p++ = ',';
-  p = PutFlags(p, rec.Flags);
+  p = PutUnsigned(p, rec.Flags);
+  p = PutFlagBooleans(p, rec.Flags, [](char* at, std::string_view) {
+    *at = ',';
+    return at + 1;
+  });
   out_.Commit(p);
   out_.EndLine();
 }
 
-// Scripts get the record's own numbers under the record's own field names.
+// Scripts get the record's own numbers under the record's own field names,
+// and beside them the address, the start as the mailer's local time (no zone
+// letter: the log's time is not UTC) and the flags as booleans.
 void ListWriter::AddJson(const THistRec& rec) {
-  char* p = PutText(out_.Room(256), "{\"Zone\":");
-  p = PutUnsigned(p, rec.Zone);
+  char* p = PutAddress(PutText(out_.Room(384), "{\"Address\":\""), rec);
+  p = PutStart(PutText(p, "\",\"Start\":\""), rec.StartTime);
+  p = PutUnsigned(PutText(p, "\",\"Zone\":"), rec.Zone);
   p = PutUnsigned(PutText(p, ",\"Net\":"), rec.Net);
   p = PutUnsigned(PutText(p, ",\"Node\":"), rec.Node);
   p = PutUnsigned(PutText(p, ",\"Point\":"), rec.Point);
@@ -232,6 +195,10 @@ void ListWriter::AddJson(const THistRec& rec) {
   p = PutUnsigned(PutText(p, ",\"FilesReceived\":"), rec.FilesReceived);
   p = PutUnsigned(PutText(p, ",\"FilesSent\":"), rec.FilesSent);
   p = PutUnsigned(PutText(p, ",\"Flags\":"), rec.Flags);
+  p = PutFlagBooleans(p, rec.Flags, [](char* at, std::string_view name) {
+    at = PutText(PutText(at, ",\""), name);
+    return PutText(at, "\":");
+  });
   *p++ = '}';
   out_.Commit(p);
   out_.EndLine();
@@ -265,6 +232,101 @@ void Totals::Add(const Totals& other) noexcept {
   OnlineSeconds += other.OnlineSeconds;
 }
 
+// ---- the rows of a summary -------------------------------------------------
+
+namespace {
+
+// The columns of a Totals. Nodes show every count in the table; periods and
+// hours only the sessions, the bytes and the time, the rest in the data forms.
+enum class TotalsStyle { kNodes, kPeriods, kHours };
+
+void AddTotalsColumns(std::vector<SheetColumn>& columns, TotalsStyle style) {
+  const bool all = style == TotalsStyle::kNodes;
+  const auto table = [all](std::string_view name) { return all ? name : std::string_view(); };
+  const Align r = Align::kRight;
+  columns.push_back({"Sessions", "Sessions", r});
+  columns.push_back({table("In"), "Incoming", r});
+  columns.push_back({table("Out"), "Outgoing", r});
+  columns.push_back({table("Completed"), "Completed", r});
+  columns.push_back({table("Failed"), "Failed", r});
+  columns.push_back({table("Protected"), "PasswordProtected", r});
+  columns.push_back({"Received", "BytesReceived", r});
+  columns.push_back({table("Files"), "FilesReceived", r});
+  columns.push_back({"Sent", "BytesSent", r});
+  columns.push_back({table("Files"), "FilesSent", r});
+  columns.push_back({style == TotalsStyle::kHours ? "" : "Online", "OnlineSeconds", r});
+  if (all) columns.push_back({"Throughput", "", r});
+}
+
+SheetCell SizeCell(std::uint64_t bytes, bool human) {
+  if (!human) return NumberCell(bytes);
+  return NumberCell(std::string(SizeText(bytes).View()), bytes);
+}
+
+void AddTotalsCells(std::vector<SheetCell>& row, const Totals& t, TotalsStyle style, bool human) {
+  row.push_back(NumberCell(t.Sessions));
+  row.push_back(NumberCell(t.Incoming));
+  row.push_back(NumberCell(t.Outgoing));
+  row.push_back(NumberCell(t.Completed));
+  row.push_back(NumberCell(t.Failed()));
+  row.push_back(NumberCell(t.Protected));
+  row.push_back(SizeCell(t.BytesReceived, human));
+  row.push_back(NumberCell(t.FilesReceived));
+  row.push_back(SizeCell(t.BytesSent, human));
+  row.push_back(NumberCell(t.FilesSent));
+  row.push_back(NumberCell(std::string(OnlineText(t.OnlineSeconds).View()), t.OnlineSeconds));
+  if (style == TotalsStyle::kNodes) {
+    row.push_back(TextCell(std::string(ThroughputText(t.Traffic(), t.OnlineSeconds).View())));
+  }
+}
+
+// The number a row is sorted by.
+std::uint64_t SortValue(const Totals& t, SortKey sort, std::int64_t online) {
+  switch (sort) {
+    case SortKey::kSessions:
+      return t.Sessions;
+    case SortKey::kReceived:
+      return t.BytesReceived;
+    case SortKey::kSent:
+      return t.BytesSent;
+    case SortKey::kFailed:
+      return t.Failed();
+    case SortKey::kOnline:
+      return static_cast<std::uint64_t>(online);
+    case SortKey::kTraffic:
+    case SortKey::kDefault:
+    case SortKey::kKey:
+      break;
+  }
+  return t.Traffic();
+}
+
+// Orders rows, each a key, its totals and its online time: by the key when
+// the sort is kKey, otherwise the most first, ties by key; then keeps the
+// first `top` (all for 0).
+template <class Row, class Sums, class Online>
+void Rank(std::vector<Row>& rows, SortKey sort, std::size_t top, Sums sums, Online online) {
+  std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+    if (sort != SortKey::kKey) {
+      const std::uint64_t x = SortValue(sums(a), sort, online(a));
+      const std::uint64_t y = SortValue(sums(b), sort, online(b));
+      if (x != y) return x > y;
+    }
+    return a.Key < b.Key;
+  });
+  if (top != 0 && rows.size() > top) rows.resize(top);
+}
+
+std::string Bar(std::uint64_t amount, std::uint64_t most, std::size_t width) {
+  if (amount == 0 || most == 0) return {};
+  // Rounded up, so that any amount at all shows a mark.
+  const double share = static_cast<double>(amount) / static_cast<double>(most);
+  const auto marks = static_cast<std::size_t>(std::ceil(share * static_cast<double>(width)));
+  return std::string(std::min(marks, width), '#');
+}
+
+}  // namespace
+
 // ---- nodes ------------------------------------------------------------------
 
 namespace {
@@ -281,35 +343,41 @@ std::size_t SlotOf(std::uint64_t key, std::size_t mask) noexcept {
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
 
-Field AddressOfKey(std::uint64_t key) {
+THistRec RecOfKey(std::uint64_t key) {
   THistRec rec{};
   rec.Zone = static_cast<std::uint16_t>(key >> 48);
   rec.Net = static_cast<std::uint16_t>(key >> 32);
   rec.Node = static_cast<std::uint16_t>(key >> 16);
   rec.Point = static_cast<std::uint16_t>(key);
-  return AddressText(rec);
+  return rec;
 }
 
-std::vector<std::string> NodeCells(std::string address, const Totals& t) {
-  return {std::move(address),
-          Cell(t.Sessions),
-          Cell(t.Incoming),
-          Cell(t.Outgoing),
-          Cell(t.Completed),
-          Cell(t.Failed()),
-          Cell(t.Protected),
-          Cell(t.BytesReceived),
-          Cell(t.FilesReceived),
-          Cell(t.BytesSent),
-          Cell(t.FilesSent),
-          Cell(OnlineText(t.OnlineSeconds)),
-          Cell(ThroughputText(t.Traffic(), t.OnlineSeconds))};
+// zone:net/node.point of an address, zone:net/node of a node, zone:net of a
+// net.
+std::string GroupText(std::uint64_t key, NodeSummary::Grouping grouping) {
+  const THistRec rec = RecOfKey(key);
+  Field f;
+  switch (grouping) {
+    case NodeSummary::Grouping::kAddress:
+      return std::string(AddressText(rec).View());
+    case NodeSummary::Grouping::kNode:
+      f.AppendUnsigned(rec.Zone).Append(':').AppendUnsigned(rec.Net).Append('/');
+      f.AppendUnsigned(rec.Node);
+      break;
+    case NodeSummary::Grouping::kNet:
+      f.AppendUnsigned(rec.Zone).Append(':').AppendUnsigned(rec.Net);
+      break;
+  }
+  return std::string(f.View());
 }
 
 }  // namespace
 
 void NodeSummary::Add(const THistRec& rec) {
-  Find(AddressKey(rec)).Add(rec);
+  std::uint64_t key = AddressKey(rec);
+  if (grouping_ == Grouping::kNode) key &= ~std::uint64_t{0xFFFF};
+  if (grouping_ == Grouping::kNet) key &= ~std::uint64_t{0xFFFFFFFF};
+  Find(key).Add(rec);
 }
 
 Totals& NodeSummary::Find(std::uint64_t key) {
@@ -338,111 +406,250 @@ void NodeSummary::Grow() {
   slots_ = std::move(slots);
 }
 
-void NodeSummary::Print(TextOut& out, Order order) const {
-  std::vector<const Entry*> sorted;
-  sorted.reserve(entries_.size());
-  for (const Entry& e : entries_) sorted.push_back(&e);
-  std::sort(sorted.begin(), sorted.end(), [order](const Entry* a, const Entry* b) {
-    if (order == Order::kTraffic && a->Sums.Traffic() != b->Sums.Traffic()) {
-      return a->Sums.Traffic() > b->Sums.Traffic();
-    }
-    return a->Key < b->Key;
-  });
+void NodeSummary::Print(TextOut& out, const ViewOptions& view) const {
+  std::vector<Entry> rows(entries_.begin(), entries_.end());
+  Rank(
+      rows, view.Sort == SortKey::kDefault ? SortKey::kTraffic : view.Sort, view.Top,
+      [](const Entry& e) -> const Totals& { return e.Sums; },
+      [](const Entry& e) { return e.Sums.OnlineSeconds; });
 
-  const Align l = Align::kLeft;
-  const Align r = Align::kRight;
-  Table table({{"Address", l},
-               {"Sessions", r},
-               {"In", r},
-               {"Out", r},
-               {"Completed", r},
-               {"Failed", r},
-               {"Protected", r},
-               {"Received", r},
-               {"Files", r},
-               {"Sent", r},
-               {"Files", r},
-               {"Online", r},
-               {"Throughput", r}});
+  const bool node = grouping_ != Grouping::kNet;
+  const bool point = grouping_ == Grouping::kAddress;
+  std::vector<SheetColumn> columns = {{"Address", "Address", Align::kLeft},
+                                      {"", "Zone"},
+                                      {"", "Net"},
+                                      {"", node ? "Node" : ""},
+                                      {"", point ? "Point" : ""}};
+  AddTotalsColumns(columns, TotalsStyle::kNodes);
+  Sheet sheet(std::move(columns));
+  const auto cells = [&](std::string name, std::uint64_t key, const Totals& t) {
+    const THistRec rec = RecOfKey(key);
+    std::vector<SheetCell> row = {TextCell(std::move(name)), NumberCell(rec.Zone),
+                                  NumberCell(rec.Net), NumberCell(rec.Node), NumberCell(rec.Point)};
+    AddTotalsCells(row, t, TotalsStyle::kNodes, view.Human);
+    return row;
+  };
   Totals all;
-  for (const Entry* e : sorted) {
-    table.AddRow(NodeCells(Cell(AddressOfKey(e->Key)), e->Sums));
-    all.Add(e->Sums);
-  }
-  table.AddRow(NodeCells("Total", all));
-  table.Print(out);
+  for (const Entry& e : entries_) all.Add(e.Sums);
+  for (const Entry& e : rows) sheet.AddRow(cells(GroupText(e.Key, grouping_), e.Key, e.Sums));
+  sheet.AddTotal(cells("Total", 0, all));
+  sheet.Print(out, view.Form);
 }
 
-// ---- days -------------------------------------------------------------------
-
-void DaySummary::Add(const THistRec& rec) {
-  const std::int64_t day = DayOfTime(rec.StartTime);
-  if (last_ == nullptr || day != lastDay_) {
-    // A map's elements stay where they are when others are added, so the
-    // pointer outlives later insertions.
-    last_ = &days_[day];
-    lastDay_ = day;
-  }
-  last_->Add(rec);
-}
+// ---- calendar periods --------------------------------------------------------
 
 namespace {
 
-std::string Bar(std::uint64_t traffic, std::uint64_t busiest) {
-  if (traffic == 0 || busiest == 0) return {};
-  // Rounded up, so that a day with any traffic at all shows a mark.
-  const double share = static_cast<double>(traffic) / static_cast<double>(busiest);
-  const auto width =
-      static_cast<std::size_t>(std::ceil(share * static_cast<double>(DaySummary::kBarWidth)));
-  return std::string(std::min(width, DaySummary::kBarWidth), '#');
+// The key of a day's period: the day itself, the Monday of its week, the
+// month counted from year 0, or the year.
+std::int64_t PeriodKey(Period period, std::int64_t day) {
+  switch (period) {
+    case Period::kDay:
+      return day;
+    case Period::kWeek:
+      return day - WeekdayOfDay(day);
+    case Period::kMonth: {
+      const CivilDate date = CivilFromDays(day);
+      return date.Year * 12 + date.Month - 1;
+    }
+    case Period::kYear:
+      break;
+  }
+  return CivilFromDays(day).Year;
 }
 
-std::vector<std::string> DayCells(std::string date, std::string weekday, const Totals& t,
-                                  std::string bar) {
-  return {std::move(date),       std::move(weekday), Cell(t.Sessions),
-          Cell(t.BytesReceived), Cell(t.BytesSent),  Cell(OnlineText(t.OnlineSeconds)),
-          std::move(bar)};
+// How far one period's key is from the next one's.
+std::int64_t PeriodStep(Period period) {
+  return period == Period::kWeek ? 7 : 1;
+}
+
+std::string PeriodText(Period period, std::int64_t key) {
+  Field f;
+  switch (period) {
+    case Period::kDay:
+      return std::string(DateText(key).View());
+    case Period::kWeek: {
+      // The ISO week: the year of its Thursday, counted from that year's
+      // first week with a Thursday.
+      const std::int64_t thursday = key + 3;
+      const std::int64_t year = CivilFromDays(thursday).Year;
+      const std::int64_t week = (thursday - DaysFromCivil({year, 1, 1})) / 7 + 1;
+      f.AppendUnsigned(static_cast<std::uint64_t>(year)).Append("-W");
+      if (week < 10) f.Append('0');
+      f.AppendUnsigned(static_cast<std::uint64_t>(week));
+      break;
+    }
+    case Period::kMonth: {
+      const std::int64_t year = key / 12;
+      const auto month = static_cast<std::uint64_t>(key % 12 + 1);
+      f.AppendUnsigned(static_cast<std::uint64_t>(year)).Append('-');
+      if (month < 10) f.Append('0');
+      f.AppendUnsigned(month);
+      break;
+    }
+    case Period::kYear:
+      f.AppendUnsigned(static_cast<std::uint64_t>(key));
+      break;
+  }
+  return std::string(f.View());
+}
+
+std::string_view PeriodName(Period period) {
+  static constexpr std::string_view kNames[] = {"Date", "Week", "Month", "Year"};
+  return kNames[static_cast<int>(period)];
+}
+
+std::string_view PeriodUnit(Period period) {
+  static constexpr std::string_view kUnits[] = {"days", "weeks", "months", "years"};
+  return kUnits[static_cast<int>(period)];
 }
 
 }  // namespace
 
-void DaySummary::Print(TextOut& out) const {
+void PeriodSummary::Add(const THistRec& rec) {
+  const std::int64_t day = DayOfTime(rec.StartTime);
+  if (!lastKnown_ || day != lastDay_) {
+    // A map's elements stay where they are when others are added, so the
+    // pointer outlives later insertions.
+    last_ = &periods_[PeriodKey(period_, day)];
+    lastDay_ = day;
+    lastKnown_ = true;
+  }
+  last_->Add(rec);
+}
+
+void PeriodSummary::Print(TextOut& out, const ViewOptions& view) const {
+  struct Row {
+    std::int64_t Key;
+    const Totals* Sums;
+  };
+  std::vector<Row> rows;
   std::uint64_t busiest = 0;
-  for (const auto& [day, totals] : days_) busiest = std::max(busiest, totals.Traffic());
+  Totals all;
+  for (const auto& [key, totals] : periods_) {
+    rows.push_back({key, &totals});
+    busiest = std::max(busiest, totals.Traffic());
+    all.Add(totals);
+  }
+  const bool inTime = view.Sort == SortKey::kDefault || view.Sort == SortKey::kKey;
+  Rank(
+      rows, inTime ? SortKey::kKey : view.Sort, view.Top,
+      [](const Row& r) -> const Totals& { return *r.Sums; },
+      [](const Row& r) { return r.Sums->OnlineSeconds; });
 
   const Align l = Align::kLeft;
-  const Align r = Align::kRight;
-  Table table({{"Date", l},
-               {"Day", l},
-               {"Sessions", r},
-               {"Received", r},
-               {"Sent", r},
-               {"Online", r},
-               {"Traffic", l}});
-  Totals all;
+  std::vector<SheetColumn> columns = {{PeriodName(period_), PeriodName(period_), l}};
+  if (period_ == Period::kDay) columns.push_back({"Day", "Weekday", l});
+  if (period_ == Period::kWeek) columns.push_back({"From", "From", l});
+  AddTotalsColumns(columns, TotalsStyle::kPeriods);
+  columns.push_back({"Traffic", "", l});
+  Sheet sheet(std::move(columns));
+  const auto cells = [&](std::string name, std::int64_t key, const Totals& t, std::string bar) {
+    std::vector<SheetCell> row = {TextCell(std::move(name))};
+    if (period_ == Period::kDay) row.push_back(TextCell(std::string(WeekdayName(key))));
+    if (period_ == Period::kWeek) row.push_back(TextCell(std::string(DateText(key).View())));
+    AddTotalsCells(row, t, TotalsStyle::kPeriods, view.Human);
+    row.push_back(TextCell(std::move(bar)));
+    return row;
+  };
+
+  // In time order and whole, the periods between two with sessions are shown
+  // as well, so that a quiet one stands out instead of vanishing from the
+  // calendar.
+  const bool fill = inTime && view.Top == 0;
+  const std::int64_t step = PeriodStep(period_);
   bool first = true;
   std::int64_t previous = 0;
-  for (const auto& [day, totals] : days_) {
-    // The days between two days with sessions are shown as well, so that a
-    // quiet day stands out instead of vanishing from the calendar.
-    const std::int64_t empty = first ? 0 : day - previous - 1;
-    if (empty > kMaxEmptyDaysShown) {
-      table.AddLine(Cell(DateText(previous + 1)) + " .. " + Cell(DateText(day - 1)) +
-                    "  no sessions for " + Cell(Unsigned(static_cast<std::uint64_t>(empty))) +
-                    " days");
+  for (const Row& row : rows) {
+    const std::int64_t empty = first || !fill ? 0 : (row.Key - previous) / step - 1;
+    if (empty > kMaxEmptyShown) {
+      sheet.AddLine(PeriodText(period_, previous + step) + " .. " +
+                    PeriodText(period_, row.Key - step) + "  no sessions for " +
+                    std::string(Field().AppendUnsigned(static_cast<std::uint64_t>(empty)).View()) +
+                    " " + std::string(PeriodUnit(period_)));
     } else {
-      for (std::int64_t d = previous + 1; d < day && !first; ++d) {
-        table.AddRow(DayCells(Cell(DateText(d)), std::string(WeekdayName(d)), Totals{}, {}));
+      for (std::int64_t k = previous + step; k < row.Key && empty > 0; k += step) {
+        sheet.AddRow(cells(PeriodText(period_, k), k, Totals{}, {}));
       }
     }
-    table.AddRow(DayCells(Cell(DateText(day)), std::string(WeekdayName(day)), totals,
-                          Bar(totals.Traffic(), busiest)));
-    all.Add(totals);
+    sheet.AddRow(cells(PeriodText(period_, row.Key), row.Key, *row.Sums,
+                       Bar(row.Sums->Traffic(), busiest, kBarWidth)));
     first = false;
-    previous = day;
+    previous = row.Key;
   }
-  table.AddRow(DayCells("Total", "", all, {}));
-  table.Print(out);
+  std::vector<SheetCell> total = cells("Total", 0, all, {});
+  if (period_ != Period::kMonth && period_ != Period::kYear) total[1] = TextCell("");
+  sheet.AddTotal(std::move(total));
+  sheet.Print(out, view.Form);
+}
+
+// ---- hours of the day ----------------------------------------------------------
+
+void HourSummary::Add(const THistRec& rec) {
+  const std::int64_t start = rec.StartTime;
+  starts_[(start % kSecondsPerDay) / 3600].Add(rec);
+  if (rec.Duration <= 0) return;
+  // Whole days of a session fill every hour alike; the rest is spread from
+  // its start, an hour at a time.
+  std::int64_t left = rec.Duration;
+  const std::int64_t days = left / kSecondsPerDay;
+  if (days > 0) {
+    for (std::int64_t& hour : busy_) hour += days * 3600;
+    left -= days * kSecondsPerDay;
+  }
+  std::int64_t at = start % kSecondsPerDay;
+  while (left > 0) {
+    const std::int64_t take = std::min(left, 3600 - at % 3600);
+    busy_[at / 3600] += take;
+    left -= take;
+    at = (at + take) % kSecondsPerDay;
+  }
+}
+
+void HourSummary::Print(TextOut& out, const ViewOptions& view) const {
+  struct Row {
+    std::int64_t Key;
+    const Totals* Sums;
+    std::int64_t Busy;
+  };
+  std::vector<Row> rows;
+  std::int64_t busiest = 0;
+  Totals all;
+  std::int64_t allBusy = 0;
+  for (std::int64_t hour = 0; hour < 24; ++hour) {
+    const auto h = static_cast<std::size_t>(hour);
+    rows.push_back({hour, &starts_[h], busy_[h]});
+    busiest = std::max(busiest, busy_[h]);
+    all.Add(starts_[h]);
+    allBusy += busy_[h];
+  }
+  Rank(
+      rows, view.Sort == SortKey::kDefault ? SortKey::kKey : view.Sort, view.Top,
+      [](const Row& r) -> const Totals& { return *r.Sums; }, [](const Row& r) { return r.Busy; });
+
+  std::vector<SheetColumn> columns = {{"Hour", "Hour", Align::kLeft}};
+  AddTotalsColumns(columns, TotalsStyle::kHours);
+  columns.push_back({"Busy", "BusySeconds", Align::kRight});
+  columns.push_back({"Load", "", Align::kLeft});
+  Sheet sheet(std::move(columns));
+  const auto cells = [&](std::string name, std::int64_t hour, const Totals& t, std::int64_t busy,
+                         std::string bar) {
+    std::vector<SheetCell> row = {NumberCell(std::move(name), hour)};
+    AddTotalsCells(row, t, TotalsStyle::kHours, view.Human);
+    row.push_back(NumberCell(std::string(OnlineText(busy).View()), busy));
+    row.push_back(TextCell(std::move(bar)));
+    return row;
+  };
+  for (const Row& row : rows) {
+    char name[5] = {static_cast<char>('0' + row.Key / 10), static_cast<char>('0' + row.Key % 10),
+                    '-', static_cast<char>('0' + (row.Key + 1) / 10),
+                    static_cast<char>('0' + (row.Key + 1) % 10)};
+    sheet.AddRow(cells(std::string(name, 5), row.Key, *row.Sums, row.Busy,
+                       Bar(static_cast<std::uint64_t>(row.Busy),
+                           static_cast<std::uint64_t>(busiest), PeriodSummary::kBarWidth)));
+  }
+  sheet.AddTotal(cells("Total", 0, all, allBusy, {}));
+  sheet.Print(out, view.Form);
 }
 
 }  // namespace kelvostat

@@ -1,5 +1,5 @@
 // What the commands make of the records: a list, or a summary per remote
-// node or per day.
+// node, net, calendar period or hour of the day.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvostat/sheet.h"
 #include "kelvostat/text.h"
 #include "record/hist_rec.h"
 
@@ -61,15 +62,31 @@ struct Totals {
   std::uint64_t Traffic() const noexcept { return BytesReceived + BytesSent; }
 };
 
-// The sessions of each remote address (the point included).
+// How a summary is shown: its form, the order and number of its rows, and
+// whether the table shows sizes as KiB, MiB and GiB.
+enum class SortKey { kDefault, kSessions, kReceived, kSent, kTraffic, kFailed, kOnline, kKey };
+
+struct ViewOptions {
+  Format Form = Format::kTable;
+  // kDefault: the view's own order (nodes the most traffic first, periods
+  // and hours in time order). The numbers sort the most first, ties by key;
+  // kKey sorts by address, period or hour.
+  SortKey Sort = SortKey::kDefault;
+  // The first rows only, 0 for all; the totals still sum every row.
+  std::size_t Top = 0;
+  bool Human = false;
+};
+
+// The sessions of each remote address (the point included), of each node
+// (its points folded in) or of each net.
 class NodeSummary {
  public:
-  enum class Order { kTraffic, kAddress };
+  enum class Grouping { kAddress, kNode, kNet };
 
+  explicit NodeSummary(Grouping grouping = Grouping::kAddress) : grouping_(grouping) {}
   void Add(const converter::THistRec& rec);
-  // A table, the most traffic first (ties by address) or by address, and a
-  // line of totals.
-  void Print(TextOut& out, Order order) const;
+  // A table with a line of totals, or the rows as CSV or JSON Lines.
+  void Print(TextOut& out, const ViewOptions& view) const;
 
  private:
   struct Entry {
@@ -86,27 +103,49 @@ class NodeSummary {
   static constexpr std::uint32_t kFree = 0xFFFFFFFF;
   Totals& Find(std::uint64_t key);
   void Grow();
+  Grouping grouping_;
   std::vector<Slot> slots_;
   std::vector<Entry> entries_;
 };
 
-// The sessions of each calendar day of the start times.
-class DaySummary {
- public:
-  // The width of the bar of the busiest day.
-  static constexpr std::size_t kBarWidth = 40;
-  // Runs of days without a session longer than this are folded into one line,
-  // so that a stray record of 1970 does not print twelve thousand empty days.
-  static constexpr std::int64_t kMaxEmptyDaysShown = 7;
+// The calendar periods of the start times that a summary is made of.
+enum class Period { kDay, kWeek, kMonth, kYear };
 
+// The sessions of each day, ISO week (Monday to Sunday, named by the year of
+// its Thursday), month or year of the start times.
+class PeriodSummary {
+ public:
+  // The width of the bar of the busiest period.
+  static constexpr std::size_t kBarWidth = 40;
+  // Runs of periods without a session longer than this are folded into one
+  // line, so that a stray record of 1970 does not print twelve thousand
+  // empty days.
+  static constexpr std::int64_t kMaxEmptyShown = 7;
+
+  explicit PeriodSummary(Period period) : period_(period) {}
   void Add(const converter::THistRec& rec);
-  void Print(TextOut& out) const;
+  void Print(TextOut& out, const ViewOptions& view) const;
 
  private:
-  std::map<std::int64_t, Totals> days_;
+  Period period_;
+  std::map<std::int64_t, Totals> periods_;
   // The records stand in time order, so most land on the day before them.
+  bool lastKnown_ = false;
   std::int64_t lastDay_ = 0;
   Totals* last_ = nullptr;
+};
+
+// The load of each hour of the day: the sessions that started in it, and
+// the online time that fell into it, a session spread over the hours it
+// lasted.
+class HourSummary {
+ public:
+  void Add(const converter::THistRec& rec);
+  void Print(TextOut& out, const ViewOptions& view) const;
+
+ private:
+  Totals starts_[24];
+  std::int64_t busy_[24] = {};
 };
 
 }  // namespace kelvostat

@@ -157,27 +157,40 @@ Field OnlineText(std::int64_t seconds) noexcept {
   });
 }
 
-Field ThroughputText(std::uint64_t bytes, std::int64_t seconds) noexcept {
-  if (seconds <= 0) return Field("-");
-  const double rate = static_cast<double>(bytes) / static_cast<double>(seconds);
+namespace {
+
+// An amount in bytes (whole below 1024) or in the binary unit that keeps it
+// below 1024, to a tenth, each followed by the suffix.
+Field ScaledBytes(double amount, std::string_view suffix) noexcept {
   Field f;
-  if (rate + 0.5 < 1024.0) {
-    f.AppendUnsigned(static_cast<std::uint64_t>(rate + 0.5)).Append(" B/s");
+  if (amount + 0.5 < 1024.0) {
+    f.AppendUnsigned(static_cast<std::uint64_t>(amount + 0.5)).Append(" B").Append(suffix);
     return f;
   }
-  static constexpr std::string_view kUnits[] = {"KiB/s", "MiB/s", "GiB/s", "TiB/s"};
-  double scaled = rate / 1024.0;
+  static constexpr std::string_view kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
+  double scaled = amount / 1024.0;
   std::size_t unit = 0;
-  // Rounded to tenths first, so that 1023.96 KiB/s moves on to 1.0 MiB/s
-  // rather than reading 1024.0 KiB/s.
+  // Rounded to tenths first, so that 1023.96 KiB moves on to 1.0 MiB rather
+  // than reading 1024.0 KiB.
   while (unit + 1 < std::size(kUnits) && scaled * 10.0 + 0.5 >= 1024.0 * 10.0) {
     scaled /= 1024.0;
     ++unit;
   }
   const auto tenths = static_cast<std::uint64_t>(scaled * 10.0 + 0.5);
   f.AppendUnsigned(tenths / 10).Append('.').AppendUnsigned(tenths % 10).Append(' ');
-  f.Append(kUnits[unit]);
+  f.Append(kUnits[unit]).Append(suffix);
   return f;
+}
+
+}  // namespace
+
+Field SizeText(std::uint64_t bytes) noexcept {
+  return ScaledBytes(static_cast<double>(bytes), "");
+}
+
+Field ThroughputText(std::uint64_t bytes, std::int64_t seconds) noexcept {
+  if (seconds <= 0) return Field("-");
+  return ScaledBytes(static_cast<double>(bytes) / static_cast<double>(seconds), "/s");
 }
 
 Field FlagsText(std::uint16_t flags) noexcept {

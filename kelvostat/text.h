@@ -120,6 +120,8 @@ Field DateText(std::int64_t days) noexcept;
 Field DurationText(std::int64_t seconds) noexcept;
 // h:mm:ss below a day, "N days hh:mm:ss" from a day on.
 Field OnlineText(std::int64_t seconds) noexcept;
+// A count of bytes as B, KiB, MiB, GiB or TiB: "512 B", "1.5 KiB".
+Field SizeText(std::uint64_t bytes) noexcept;
 // Bytes per second in B/s, KiB/s, MiB/s or GiB/s; "-" without online time.
 Field ThroughputText(std::uint64_t bytes, std::int64_t seconds) noexcept;
 // Four letters, I O C P, each replaced by '-' when its flag is absent.

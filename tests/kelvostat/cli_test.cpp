@@ -81,9 +81,11 @@ TEST_F(Cli, UsageErrorsSayWhatIsWrongOnStandardErrorOnly) {
   };
   const Case cases[] = {
       {{},
-       "kelvostat: no command given (commands: list, nodes, days)\n"
+       "kelvostat: no command given (commands: list, nodes, hours, days, weeks, months, years)\n"
        "Try 'kelvostat --help' for more information.\n"},
-      {{"lis", "x"}, "kelvostat: unknown command 'lis' (commands: list, nodes, days)\n"},
+      {{"lis", "x"},
+       "kelvostat: unknown command 'lis' (commands: list, nodes, hours, days, weeks, months, "
+       "years)\n"},
       {{"list"}, "kelvostat: FILE is required\nTry 'kelvostat list --help'"},
       {{"nodes", "--node", "2:5020", "f"}, "--node: '2:5020' is no address pattern"},
       {{"days", "--from", "2003-02-29", "f"}, "--from: '2003-02-29' is no valid date"},
@@ -92,7 +94,13 @@ TEST_F(Cli, UsageErrorsSayWhatIsWrongOnStandardErrorOnly) {
        "kelvostat: --from 2003-11-10 is after --to 2003-11-09\n"
        "Try 'kelvostat nodes --help' for more information.\n"},
       {{"list", "--csv", "--json", "f"}, "--csv and --json exclude each other"},
-      {{"nodes", "--csv", "f"}, "--csv"},
+      {{"list", "--top", "3", "f"}, "--top"},
+      {{"days", "--from", "2003-1", "f"}, "--from: '2003-1' is no valid date"},
+      {{"months", "--month", "2003", "f"}, "--month: '2003' is no valid month YYYY-MM"},
+      {{"weeks", "--month", "2003-11", "--from", "2003", "f"}, "excludes --month"},
+      {{"nodes", "--sort", "size", "f"}, "'size' is no sort key"},
+      {{"hours", "--top", "0", "f"}, "--top"},
+      {{"nodes", "--by", "zone", "f"}, "--by"},
       {{"days", "--by-address", "f"}, "--by-address"},
       {{"list", "--bogus", "f"}, "--bogus"},
   };

@@ -5,6 +5,7 @@ by byte for the records a converter run rarely yields; its output, messages
 and exit codes compared with what a user or a script must see."""
 import argparse
 import csv
+import datetime
 import io
 import json
 import os
@@ -82,6 +83,17 @@ def unsigned_bytes(record):
                 BytesSent=record["BytesSent"] % 2**32)
 
 
+def exported(record):
+    """The record as list --json and --csv export it: the address and the start
+    as people write them, the fields, the flags as booleans."""
+    start = datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=record["StartTime"])
+    flags = record["Flags"]
+    return dict(Address="{Zone}:{Net}/{Node}.{Point}".format(**record),
+                Start=start.strftime("%Y-%m-%d %H:%M:%S"), **unsigned_bytes(record),
+                Incoming=bool(flags & INCOMING), Outgoing=bool(flags & OUTGOING),
+                Completed=bool(flags & COMPLETED), PasswordProtected=bool(flags & PROTECTED))
+
+
 class Run:
     def __init__(self, args, stdin=b""):
         p = subprocess.run(RUNNER + [KELVOSTAT] + args, input=stdin, capture_output=True,
@@ -151,15 +163,15 @@ class FromTheConverter(KelvostatTest):
 
     def test_json_and_csv_carry_the_records_fields(self):
         objects = [json.loads(l) for l in self.run_ok("list", "--json", self.log).splitlines()]
-        self.assertEqual(objects, self.records)
-        self.assertEqual(list(objects[0]), list(FIELDS))
+        self.assertEqual(objects, [exported(r) for r in self.records])
+        self.assertEqual(list(objects[0])[2:13], list(FIELDS))
+        self.assertEqual(objects[1]["Address"], "2:5020/1234.5")
+        self.assertEqual(objects[1]["Start"], "2003-11-09 10:00:00")
 
         rows = list(csv.DictReader(io.StringIO(self.run_ok("list", "--csv", self.log))))
-        self.assertEqual(rows[1], dict(Zone="2", Net="5020", Node="1234", Point="5",
-                                       StartTime="2003-11-09 10:00:00", Duration="5",
-                                       BytesReceived="5000", BytesSent="700", FilesReceived="1",
-                                       FilesSent="1", Flags="I-CP"))
-        self.assertEqual([r["Flags"] for r in rows], ["-O--", "I-CP", "I-CP"])
+        self.assertEqual(rows, [{k: str(v).lower() if isinstance(v, bool) else str(v)
+                                 for k, v in exported(r).items()} for r in self.records])
+        self.assertEqual([r["Outgoing"] for r in rows], ["true", "false", "false"])
 
     def test_nodes_sums_up_each_address(self):
         header = ("Address        Sessions  In  Out  Completed  Failed  Protected  Received  Files"
@@ -195,6 +207,33 @@ class FromTheConverter(KelvostatTest):
         self.assertEqual(twice[-1].split()[:7], ["Total", "6", "4", "2", "4", "2", "4"])
         self.assertEqual(len(self.run_ok("list", "--json", "-", self.log, stdin=data).splitlines()), 6)
 
+    def test_every_view_in_every_format(self):
+        views = {"nodes": 2, "hours": 24, "days": 4, "weeks": 2, "months": 1, "years": 1}
+        for view, rows in views.items():
+            with self.subTest(view=view):
+                table = self.run_ok(view, self.log).splitlines()
+                self.assertEqual(len(table), rows + 2)
+                self.assertEqual(table[-1].split()[:2], ["Total", "3"])
+                data = list(csv.DictReader(io.StringIO(self.run_ok(view, "--csv", self.log))))
+                objects = [json.loads(l) for l in self.run_ok(view, "--json", self.log).splitlines()]
+                self.assertEqual(len(data), rows)
+                self.assertEqual([{k: str(v) for k, v in o.items()} for o in objects], data)
+                self.assertEqual(sum(o["Sessions"] for o in objects), 3)
+                self.assertEqual(sum(o["BytesReceived"] for o in objects), 10000)
+                self.assertFalse([f for r in data for f in r.values() if f[:1] in "=+-@" and f])
+                if shutil.which("jq"):
+                    p = subprocess.run(["jq", "-s", "map(.Sessions) | add"], capture_output=True,
+                                       input=self.run_ok(view, "--json", self.log).encode())
+                    self.assertEqual(p.stdout.strip(), b"3")
+        nodes = [json.loads(l) for l in self.run_ok("nodes", "--json", "--by", "net", self.log)
+                 .splitlines()]
+        self.assertEqual([(o["Address"], o["Sessions"]) for o in nodes],
+                         [("2:5020", 2), ("2:5030", 1)])
+        self.assertEqual(self.run_ok("days", "--sort", "sessions", "--top", "1", self.log)
+                         .splitlines()[1].split()[:3], ["2003-11-09", "Sun", "2"])
+        self.assertEqual(self.run_ok("nodes", "-H", self.log).splitlines()[1].split()[7:9],
+                         ["9.8", "KiB"])
+
     def test_filters(self):
         cases = [
             (["--node", "2:5020/1234.5"], 2),
@@ -210,6 +249,10 @@ class FromTheConverter(KelvostatTest):
             (["--from", "2003-11-09", "--to", "2003-11-09"], 2),
             (["--from", "2003-11-10"], 1),
             (["--to", "2003-11-08"], 0),
+            (["--from", "2003-11", "--to", "2003"], 3),
+            (["--from", "2003-12"], 0),
+            (["--month", "2003-11"], 3),
+            (["--to", "2003-10"], 0),
             (["--incoming"], 2),
             (["--outgoing", "--failed"], 1),
             (["--completed"], 2),
@@ -341,8 +384,13 @@ class HandMade(KelvostatTest):
                 self.assertSameLines(from_pipe.out, from_file.out)
                 self.assertEqual(from_pipe.err, TRAILING_WARNING.format("standard input", 11))
         self.assertSameLines(Run(["list", "--json", log]).out,
-                             "".join(json.dumps(unsigned_bytes(r), separators=(",", ":")) + "\n"
+                             "".join(json.dumps(exported(r), separators=(",", ":")) + "\n"
                                      for r in decode(data)))
+        # No CSV field starts as a formula would, negative durations included.
+        rows = list(csv.reader(io.StringIO(Run(["list", "--csv", log]).out)))
+        self.assertFalse([f for row in rows for f in row if f[:1] in ("=", "+", "-", "@")])
+        self.assertEqual(sum(1 for row in rows if row[7].startswith("'-")),
+                         sum(1 for r in records if r[5] < 0))
         total = Run(["nodes", log]).out.splitlines()[-1].split()
         self.assertEqual(total[1], str(len(records)))
         self.assertEqual(total[7], str(sum(r[6] % 2**32 for r in records)))

@@ -1,0 +1,174 @@
+#include "kelvostat/sheet.h"
+
+#include <algorithm>
+
+namespace kelvostat {
+
+SheetCell TextCell(std::string text) {
+  SheetCell cell;
+  cell.Value = text;
+  cell.Text = std::move(text);
+  return cell;
+}
+
+SheetCell NumberCell(std::uint64_t value) {
+  const Field f = Field().AppendUnsigned(value);
+  return NumberCell(std::string(f.View()), value);
+}
+
+SheetCell NumberCell(std::string text, std::uint64_t value) {
+  SheetCell cell;
+  cell.Text = std::move(text);
+  cell.Value = std::string(Field().AppendUnsigned(value).View());
+  cell.Bare = true;
+  return cell;
+}
+
+SheetCell NumberCell(std::string text, std::int64_t value) {
+  SheetCell cell;
+  cell.Text = std::move(text);
+  char digits[24];
+  cell.Value.assign(digits, PutSigned(digits, value));
+  cell.Bare = true;
+  return cell;
+}
+
+SheetCell BoolCell(bool value) {
+  SheetCell cell;
+  cell.Text = cell.Value = value ? "true" : "false";
+  cell.Bare = true;
+  return cell;
+}
+
+void AppendCsvField(std::string& out, std::string_view value) {
+  const bool formula =
+      !value.empty() && (value[0] == '=' || value[0] == '+' || value[0] == '-' || value[0] == '@');
+  if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (formula) out.push_back('\'');
+    out.append(value);
+    return;
+  }
+  out.push_back('"');
+  if (formula) out.push_back('\'');
+  for (const char c : value) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
+void AppendJsonString(std::string& out, std::string_view value) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else if (byte < 0x20) {
+      out.append("\\u00");
+      out.push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 15]);
+    } else {
+      out.push_back(c);
+    }
+  }
+  out.push_back('"');
+}
+
+void Sheet::Print(TextOut& out, Format format) const {
+  switch (format) {
+    case Format::kTable:
+      PrintTable(out);
+      break;
+    case Format::kCsv:
+      PrintCsv(out);
+      break;
+    case Format::kJson:
+      PrintJson(out);
+      break;
+  }
+}
+
+void Sheet::PrintTable(TextOut& out) const {
+  std::vector<std::size_t> shown;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    if (!columns_[i].TableName.empty()) shown.push_back(i);
+  }
+  std::vector<std::size_t> widths;
+  for (const std::size_t i : shown) widths.push_back(columns_[i].TableName.size());
+  for (const Row& row : rows_) {
+    if (row.Cells.empty()) continue;
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+      widths[k] = std::max(widths[k], row.Cells[shown[k]].Text.size());
+    }
+  }
+  const auto print = [&](auto textOf) {
+    std::string text;
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+      if (k > 0) text.append("  ");
+      AppendPadded(text, textOf(shown[k]), widths[k], columns_[shown[k]].Alignment);
+    }
+    // A left-aligned last column would otherwise leave blanks at line ends.
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    out.Write(text);
+    out.EndLine();
+  };
+  print([&](std::size_t i) { return columns_[i].TableName; });
+  for (const Row& row : rows_) {
+    if (row.Cells.empty()) {
+      out.Write(row.Line);
+      out.EndLine();
+    } else {
+      print([&](std::size_t i) { return std::string_view(row.Cells[i].Text); });
+    }
+  }
+}
+
+void Sheet::PrintCsv(TextOut& out) const {
+  std::string line;
+  for (const SheetColumn& c : columns_) {
+    if (c.DataName.empty()) continue;
+    if (!line.empty()) line.push_back(',');
+    AppendCsvField(line, c.DataName);
+  }
+  out.Write(line);
+  out.EndLine();
+  for (const Row& row : rows_) {
+    if (row.Cells.empty() || row.Total) continue;
+    line.clear();
+    bool first = true;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      if (columns_[i].DataName.empty()) continue;
+      if (!first) line.push_back(',');
+      first = false;
+      AppendCsvField(line, row.Cells[i].Value);
+    }
+    out.Write(line);
+    out.EndLine();
+  }
+}
+
+void Sheet::PrintJson(TextOut& out) const {
+  std::string line;
+  for (const Row& row : rows_) {
+    if (row.Cells.empty() || row.Total) continue;
+    line.assign("{");
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      if (columns_[i].DataName.empty()) continue;
+      if (line.size() > 1) line.push_back(',');
+      AppendJsonString(line, columns_[i].DataName);
+      line.push_back(':');
+      if (row.Cells[i].Bare) {
+        line.append(row.Cells[i].Value);
+      } else {
+        AppendJsonString(line, row.Cells[i].Value);
+      }
+    }
+    line.push_back('}');
+    out.Write(line);
+    out.EndLine();
+  }
+}
+
+}  // namespace kelvostat

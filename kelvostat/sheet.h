@@ -1,0 +1,77 @@
+// A report as rows of cells under named columns, printed in one of three
+// forms: an aligned table for people, CSV (RFC 4180) for spreadsheets, JSON
+// Lines for scripts.
+//
+// A column may have a name in the table, in the data forms (CSV and JSON),
+// or in both: the table shows sizes and times as people read them, the data
+// forms the numbers they are, and each form leaves out what only the other
+// needs (a bar, the numbers of an address).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kelvostat/text.h"
+
+namespace kelvostat {
+
+enum class Format { kTable, kCsv, kJson };
+
+struct SheetColumn {
+  // Empty: the column is not in the table, or not in CSV and JSON.
+  std::string_view TableName;
+  std::string_view DataName;
+  Align Alignment = Align::kRight;
+};
+
+struct SheetCell {
+  // What the table shows.
+  std::string Text;
+  // What CSV and JSON hold; JSON writes it bare when Bare (a number, true or
+  // false) and as a string otherwise.
+  std::string Value;
+  bool Bare = false;
+};
+
+SheetCell TextCell(std::string text);
+SheetCell NumberCell(std::uint64_t value);
+// The table's text beside the number the data forms hold.
+SheetCell NumberCell(std::string text, std::uint64_t value);
+SheetCell NumberCell(std::string text, std::int64_t value);
+SheetCell BoolCell(bool value);
+
+class Sheet {
+ public:
+  explicit Sheet(std::vector<SheetColumn> columns) : columns_(std::move(columns)) {}
+
+  void AddRow(std::vector<SheetCell> cells) { rows_.push_back({std::move(cells), {}, false}); }
+  // A line of the table outside the columns, such as a run of folded days;
+  // the data forms have no such line.
+  void AddLine(std::string text) { rows_.push_back({{}, std::move(text), false}); }
+  // The totals under a table; the data forms leave them to the tools.
+  void AddTotal(std::vector<SheetCell> cells) { rows_.push_back({std::move(cells), {}, true}); }
+
+  void Print(TextOut& out, Format format) const;
+
+ private:
+  struct Row {
+    std::vector<SheetCell> Cells;
+    std::string Line;
+    bool Total;
+  };
+  void PrintTable(TextOut& out) const;
+  void PrintCsv(TextOut& out) const;
+  void PrintJson(TextOut& out) const;
+  std::vector<SheetColumn> columns_;
+  std::vector<Row> rows_;
+};
+
+// A CSV field: quoted when it holds a comma, a quote or a line end, and with
+// a ' before a first = + - or @, which a spreadsheet would take for the start
+// of a formula.
+void AppendCsvField(std::string& out, std::string_view value);
+// A JSON string, quotes included.
+void AppendJsonString(std::string& out, std::string_view value);
+
+}  // namespace kelvostat
