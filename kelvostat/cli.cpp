@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "kelvostat/calendar.h"
+#include "kelvostat/converter_order.h"
 #include "kelvostat/filter.h"
+#include "kelvostat/merge.h"
 #include "kelvostat/reader.h"
 #include "kelvostat/reports.h"
 #include "platform/errors.h"
@@ -37,6 +39,8 @@ struct Options {
   std::string Sort;
   std::size_t Top = 0;
   bool Human = false;
+  bool AsIs = false;
+  std::string Output;
 };
 
 // The views of --sort, by name.
@@ -75,6 +79,8 @@ constexpr const char* kListColumns =
     "Columns: address, start (YYYY-MM-DD HH:MM:SS), duration (h:mm:ss; negative\n"
     "when the clock was set back), bytes and files received and sent, flags (I\n"
     "incoming, O outgoing, C completed, P password-protected, - where absent).\n"
+    "The records of several files are merged in the converter's order (by start\n"
+    "time, then address); --as-is lists each file in turn as it stands.\n"
     "--csv and --json write Address, Start (the mailer's local time, no zone), the\n"
     "record's fields as the numbers they are, and Incoming, Outgoing, Completed and\n"
     "PasswordProtected as true or false; in CSV a negative Duration has a ' before\n"
@@ -85,6 +91,14 @@ constexpr const char* kNodesColumns =
     "failed, password-protected), bytes and files received and sent, online time\n"
     "and throughput (bytes both ways per online second). Sessions with a negative\n"
     "duration add no online time.\n";
+
+constexpr const char* kMerge =
+    "Writes the records of every FILE, each read once, as one binary log in the order\n"
+    "the converter writes: by start time, then by address, records of equal keys as\n"
+    "the converter's sort leaves them with the files taken in turn, so that the\n"
+    "binary logs of rotated months become one history. OUT is written whole or not\n"
+    "at all: a new file beside it takes its name at the end; OUT may be one of the\n"
+    "files.\n";
 
 constexpr const char* kNodesBy =
     "--by node folds the points of a node into it (zone:net/node), --by net the\n"
@@ -288,11 +302,44 @@ int RunCommand(const CLI::App& command, const Options& options, const RecordFilt
     const ListFormat format =
         options.Csv ? ListFormat::kCsv : (options.Json ? ListFormat::kJson : ListFormat::kText);
     ListWriter writer(out, format);
+    if (options.Files.size() > 1 && !options.AsIs) {
+      // The order of the records of all the files is known only once all are
+      // read; the filter comes after the sort, which must see every record
+      // for records of equal keys to stand as the converter puts them.
+      std::vector<converter::THistRec> records;
+      const int code =
+          ReadAll(options, RecordFilter{}, out, err,
+                  [&records](const converter::THistRec& rec) { records.push_back(rec); });
+      if (code != kExitOk) return code;
+      SortAsTheConverter(records);
+      for (const converter::THistRec& rec : records) {
+        if (filter.Accepts(rec)) writer.Add(rec);
+      }
+      writer.Finish();
+      out.Flush();
+      return kExitOk;
+    }
     const int code = ReadAll(options, filter, out, err,
                              [&writer](const converter::THistRec& rec) { writer.Add(rec); });
     if (code == kExitOk) writer.Finish();
     out.Flush();
     return code;
+  }
+  if (name == "merge") {
+    std::vector<converter::THistRec> records;
+    const int code =
+        ReadAll(options, RecordFilter{}, out, err,
+                [&records](const converter::THistRec& rec) { records.push_back(rec); });
+    if (code != kExitOk) return code;
+    SortAsTheConverter(records);
+    try {
+      WriteBinaryLog(options.Output, records);
+    } catch (const platform::EInOutError& e) {
+      err.Write(std::string(kProgram) + ": cannot write " + options.Output + ": " + e.Message() +
+                "\n");
+      return kExitFailure;
+    }
+    return kExitOk;
   }
   if (name == "nodes") {
     const NodeSummary::Grouping grouping =
@@ -340,7 +387,19 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   AddCommonOptions(*list, options);
   list->add_flag("--csv", options.Csv, "Comma-separated values, a header line first");
   list->add_flag("--json", options.Json, "JSON Lines: one object a record");
+  list->add_flag("--as-is", options.AsIs,
+                 "Several files in turn as they stand, not merged in the converter's order");
   list->footer(Footer(kListColumns));
+
+  CLI::App* merge = app.add_subcommand("merge", "One binary log of the records of several");
+  merge->group("Commands");
+  merge->add_option("FILE", options.Files, "Binary logs to merge; - for standard input")
+      ->required()
+      ->type_name("");
+  merge->add_option("-o,--output", options.Output, "The binary log to write")
+      ->required()
+      ->type_name("OUT");
+  merge->footer(std::string(kMerge) + "\n" + kExitStatus);
 
   CLI::App* nodes = app.add_subcommand("nodes", "A summary per remote node");
   nodes->group("Commands");
@@ -374,7 +433,7 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   if (const auto unknown = UnknownCommand(argc, argv, app)) {
     return UsageError(err,
                       "unknown command '" + *unknown +
-                          "' (commands: list, nodes, hours, days, weeks, months, years)",
+                          "' (commands: list, nodes, hours, days, weeks, months, years, merge)",
                       "");
   }
   try {
@@ -393,7 +452,8 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
     const auto parsed = app.get_subcommands();
     if (parsed.empty()) {
       return UsageError(
-          err, "no command given (commands: list, nodes, hours, days, weeks, months, years)", "");
+          err, "no command given (commands: list, nodes, hours, days, weeks, months, years, merge)",
+          "");
     }
     return UsageError(err, e.what(), parsed.front()->get_name());
   }

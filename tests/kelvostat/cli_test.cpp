@@ -81,7 +81,7 @@ TEST_F(Cli, UsageErrorsSayWhatIsWrongOnStandardErrorOnly) {
   };
   const Case cases[] = {
       {{},
-       "kelvostat: no command given (commands: list, nodes, hours, days, weeks, months, years)\n"
+       "kelvostat: no command given (commands: list, nodes, hours, days, weeks, months, years, merge)\n"
        "Try 'kelvostat --help' for more information.\n"},
       {{"lis", "x"},
        "kelvostat: unknown command 'lis' (commands: list, nodes, hours, days, weeks, months, "

@@ -234,6 +234,26 @@ class FromTheConverter(KelvostatTest):
         self.assertEqual(self.run_ok("nodes", "-H", self.log).splitlines()[1].split()[7:9],
                          ["9.8", "KiB"])
 
+    def test_merge_and_list_join_files_in_the_converters_order(self):
+        parts = []
+        for name in ("a", "b"):
+            os.mkdir(self.path(name))
+            shutil.copy(self.path(f"logs/{name}.log"), self.path(f"{name}/{name}.log"))
+            p = subprocess.run(RUNNER + [KELVO2BIN, "*.log", "out.bin"], cwd=self.path(name),
+                               capture_output=True, env=dict(os.environ, TZ="UTC0"), timeout=60)
+            self.assertEqual(p.returncode, 0, p.stdout)
+            parts.append(self.path(f"{name}/out.bin"))
+        merged = self.path("merged.bin")
+        self.assertEqual(self.run_ok("merge", "-o", merged, parts[1], parts[0]), "")
+        with open(merged, "rb") as f, open(self.log, "rb") as g:
+            self.assertEqual(f.read(), g.read())
+        self.assertEqual(self.run_ok("list", parts[1], parts[0]), self.run_ok("list", self.log))
+        as_is = self.run_ok("list", "--as-is", "--json", parts[1], parts[0]).splitlines()
+        self.assertEqual([json.loads(l)["Start"][:10] for l in as_is],
+                         ["2003-11-12", "2003-11-09", "2003-11-09"])
+        self.assertEqual(len(self.run_ok("list", "--json", "--outgoing", parts[1], parts[0])
+                             .splitlines()), 1)
+
     def test_filters(self):
         cases = [
             (["--node", "2:5020/1234.5"], 2),
@@ -395,6 +415,54 @@ class HandMade(KelvostatTest):
         self.assertEqual(total[1], str(len(records)))
         self.assertEqual(total[7], str(sum(r[6] % 2**32 for r in records)))
         self.assertEqual(total[9], str(sum(r[7] for r in records)))
+
+
+class Merge(KelvostatTest):
+    def test_equal_keys_stand_as_the_converters_sort_leaves_them(self):
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                        "reference"))
+        import kelvo_model
+        rng = random.Random(11)
+        files, everything = [], []
+        for n in range(3):
+            # Few starts and addresses, so that many records share both; the
+            # bytes tell them apart.
+            records = sorted(((2, 5020, rng.randrange(3), 0, 1068336000 + rng.randrange(20), 1,
+                               len(everything) + i, 0, 0, 0, COMPLETED) for i in range(400)),
+                             key=lambda r: (r[4], r[0], r[1], r[2], r[3]))
+            everything += records
+            files.append(self.write(f"part{n}.bin", image(*records)))
+        model = [kelvo_model.unpack_record(image(r)) for r in everything]
+        kelvo_model.sort_by(model, kelvo_model.compare_hist_rec)
+        merged = self.path("all.bin")
+        self.assertEqual(self.run_ok("merge", "-o", merged, *files), "")
+        with open(merged, "rb") as f:
+            self.assertEqual(f.read(), b"".join(kelvo_model.pack_record(r) for r in model))
+        self.assertSameLines(self.run_ok("list", "--json", *files),
+                             self.run_ok("list", "--json", merged))
+        # One of the inputs may be the output.
+        self.assertEqual(self.run_ok("merge", "-o", files[0], files[0], files[1], files[2]), "")
+        with open(files[0], "rb") as f, open(merged, "rb") as g:
+            self.assertEqual(f.read(), g.read())
+
+    def test_the_output_is_written_whole_or_not_at_all(self):
+        good = self.write("good.bin", image((2, 5020, 1, 0, 1068336000, 5, 1, 1, 1, 1, 0)))
+        bad = self.write("bad.bin", image((2, 5020, 1, 0, 1068336000, 5, 1, 1, 1, 1, 99)))
+        out = self.write("out.bin", b"old bytes")
+        before = sorted(os.listdir(self.dir))
+        run = Run(["merge", "-o", out, good, bad])
+        self.assertEqual(run.code, 1)
+        self.assertIn(f"kelvostat: {bad}: not a binary log: record 1 ", run.err)
+        run = Run(["merge", "-o", out, good, self.path("missing.bin")])
+        self.assertEqual(run.code, 1)
+        with open(out, "rb") as f:
+            self.assertEqual(f.read(), b"old bytes")
+        self.assertEqual(sorted(os.listdir(self.dir)), before)
+        nowhere = self.path("no/such/dir/out.bin")
+        run = Run(["merge", "-o", nowhere, good])
+        self.assertEqual(run.code, 1)
+        self.assertTrue(run.err.startswith(f"kelvostat: cannot write {nowhere}: "), run.err)
+        self.assertEqual(Run(["merge", good]).code, 2)
 
 
 class Streams(KelvostatTest):

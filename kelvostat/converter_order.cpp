@@ -1,0 +1,28 @@
+#include "kelvostat/converter_order.h"
+
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+
+#include "xbase/coll.h"
+
+namespace kelvostat {
+
+void SortAsTheConverter(std::vector<converter::THistRec>& records) {
+  if (records.size() < 2) return;
+  if (records.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    throw std::length_error("more records than one sort can take");
+  }
+  // The sort moves pointers, as the converter's store holds them.
+  std::vector<void*> items;
+  items.reserve(records.size());
+  for (converter::THistRec& rec : records) items.push_back(&rec);
+  xbase::SortRange(items.data(), 0, static_cast<std::int32_t>(items.size() - 1),
+                   converter::CompareHistRec);
+  std::vector<converter::THistRec> sorted;
+  sorted.reserve(records.size());
+  for (void* item : items) sorted.push_back(*static_cast<const converter::THistRec*>(item));
+  records = std::move(sorted);
+}
+
+}  // namespace kelvostat
