@@ -21,6 +21,8 @@ namespace kelvostat {
 namespace {
 
 constexpr std::string_view kProgram = "kelvostat";
+constexpr const char* kCommands =
+    "(commands: list, nodes, hours, days, weeks, months, years, merge)";
 
 struct Options {
   std::vector<std::string> Files;
@@ -431,10 +433,7 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   }
 
   if (const auto unknown = UnknownCommand(argc, argv, app)) {
-    return UsageError(err,
-                      "unknown command '" + *unknown +
-                          "' (commands: list, nodes, hours, days, weeks, months, years, merge)",
-                      "");
+    return UsageError(err, "unknown command '" + *unknown + "' " + kCommands, "");
   }
   try {
     app.parse(argc, argv);
@@ -451,9 +450,7 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   } catch (const CLI::ParseError& e) {
     const auto parsed = app.get_subcommands();
     if (parsed.empty()) {
-      return UsageError(
-          err, "no command given (commands: list, nodes, hours, days, weeks, months, years, merge)",
-          "");
+      return UsageError(err, std::string("no command given ") + kCommands, "");
     }
     return UsageError(err, e.what(), parsed.front()->get_name());
   }
