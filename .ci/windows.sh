@@ -95,6 +95,13 @@ else
   failed=$((failed + 1))
 fi
 
+echo "-- the fault table's cases of both systems"
+if python3 tests/faults/fault_test.py --exe build-win64/converter/kelvo2bin.exe --runner wine; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
+
 echo "== The same binary logs from the Windows and the POSIX converter"
 posix_build=build-win-posix
 cmake -S . -B "$posix_build" -DCMAKE_BUILD_TYPE=Release -DKELVO_TESTS=OFF >/dev/null

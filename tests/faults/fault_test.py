@@ -15,6 +15,7 @@ import re
 import resource
 import select
 import signal
+import shlex
 import shutil
 import socket
 import stat
@@ -26,6 +27,10 @@ import termios
 import unittest
 
 EXE = None
+# The command that runs the executable (wine for a Windows build), and
+# whether it is one: only the cases marked for both systems run then.
+RUNNER = []
+WINDOWS = False
 RECORD = struct.Struct("<4H2i2i2BH")
 INCOMING, COMPLETED, PROTECTED = 1, 4, 8
 
@@ -243,8 +248,16 @@ class PausedRun:
         self.p.stderr.close()
 
 
+def both_systems(test):
+    """Marks a case that holds on Windows as it does here."""
+    test.both_systems = True
+    return test
+
+
 class Faults(unittest.TestCase):
     def setUp(self):
+        if WINDOWS and not getattr(getattr(self, self._testMethodName), "both_systems", False):
+            self.skipTest("a case of POSIX systems only")
         self.dir = tempfile.mkdtemp(prefix="kelvo-faults-")
         os.chmod(self.dir, 0o777)
 
@@ -256,6 +269,11 @@ class Faults(unittest.TestCase):
 
     def path(self, *names):
         return os.path.join(self.dir, *names)
+
+    @staticmethod
+    def arg(*names):
+        """A relative path as the converter is given it on this system."""
+        return ("\\" if WINDOWS else "/").join(names)
 
     def write(self, name, data, mode=None):
         with open(self.path(name), "wb") as f:
@@ -277,7 +295,7 @@ class Faults(unittest.TestCase):
     def run_in(self, *args, as_user=False, stdout=subprocess.PIPE, preexec_fn=None):
         prefix = unprivileged() if as_user else []
         env = dict(os.environ, LC_ALL="C", TZ="UTC0")
-        p = subprocess.run(prefix + [EXE, *args], cwd=self.dir, stdout=stdout,
+        p = subprocess.run(prefix + RUNNER + [EXE, *args], cwd=self.dir, stdout=stdout,
                            stderr=subprocess.PIPE, env=env, timeout=300, preexec_fn=preexec_fn)
         self.assertEqual(p.stderr, b"")
         return Run(p.returncode, p.stdout)
@@ -498,17 +516,19 @@ class Faults(unittest.TestCase):
 
     # ---- a user's mistakes ------------------------------------------------------
 
+    @both_systems
     def test_arguments_the_wrong_way_round_lose_no_file(self):
         log = text(SESSION)
+        log1, log2 = self.arg("logs", "ip_20261101.log"), self.arg("logs", "ip_20261102.log")
         os.mkdir(self.path("logs"))
         self.write("logs/ip_20261101.log", log)
         self.write("logs/ip_20261102.log", log)
         self.write("ip.bin", OLD)
         cases = [
             # The binary log given as the pattern, the log as the output.
-            (("ip.bin", "logs/ip_20261101.log"), "logs/ip_20261101.log"),
+            (("ip.bin", log1), log1),
             # An unquoted logs/ip_2026110[12].log that the shell expanded.
-            (("logs/ip_20261101.log", "logs/ip_20261102.log"), "logs/ip_20261102.log"),
+            ((log1, log2), log2),
         ]
         for args, output in cases:
             with self.subTest(args=args):
@@ -516,10 +536,12 @@ class Faults(unittest.TestCase):
                 self.assertStopped(run, RULE_BEFORE + b"The output file is not a binary log: " +
                                    output.encode() + b"\r\n")
         # The pattern given as the output.
-        run = self.run_in("ip.bin", "logs/ip_*.log")
+        pattern = self.arg("logs", "ip_*.log")
+        run = self.run_in("ip.bin", pattern)
         self.assertEqual(run.code, 99)
         self.assertTrue(run.body().endswith(
-            b"\r\nNot an output name: logs/ip_*.log (the log pattern comes first)\r\n"), run.out)
+            b"\r\nNot an output name: " + pattern.encode() + b" (the log pattern comes first)\r\n"),
+            run.out)
         self.assertEqual(sorted(os.listdir(self.path("logs"))),
                          ["ip_20261101.log", "ip_20261102.log"])
         self.assertEqual(self.read("logs/ip_20261101.log"), log)
@@ -532,7 +554,7 @@ class Faults(unittest.TestCase):
                              (OLD + bad_flags, True), (OLD * 1024 + bad_flags, False)]:
             with self.subTest(old=len(old)):
                 self.write("out.bin", old)
-                run = self.run_in("logs/ip_20261101.log", "out.bin")
+                run = self.run_in(log1, "out.bin")
                 if refused:
                     self.assertStopped(run, RULE_BEFORE +
                                        b"The output file is not a binary log: out.bin\r\n")
@@ -541,18 +563,28 @@ class Faults(unittest.TestCase):
                     self.assertCompleted(run, ok_line(b"ip_20261101.log", 1))
                     self.assertEqual(records(self.read("out.bin")), [REC])
 
+    @both_systems
     def test_a_mistyped_switch_and_the_help(self):
         self.write("a.log", text(SESSION))
         run = self.run_in("a.log", "out.bin", "/ShowCont")
-        self.assertEqual(run.code, 99)
-        self.assertTrue(run.body().endswith(
-            b"\r\nNot a switch: /ShowCont (the switches are /UseUTC and /ShowCount; quote the"
-            b" log pattern so that the shell does not expand it)\r\n"), run.out)
+        if WINDOWS:
+            # No shell expands a pattern there: a third argument that is no
+            # switch is ignored.
+            self.assertCompleted(run, ok_line(b"a.log", 1))
+            os.unlink(self.path("out.bin"))
+        else:
+            self.assertEqual(run.code, 99)
+            self.assertTrue(run.body().endswith(
+                b"\r\nNot a switch: /ShowCont (the switches are /UseUTC and /ShowCount; quote the"
+                b" log pattern so that the shell does not expand it)\r\n"), run.out)
         for arg in ("--help", "-h"):
             with self.subTest(arg=arg):
                 run = self.run_in(arg)
                 self.assertEqual(run.code, 0)
                 self.assertTrue(run.body().startswith(b"\r\nUsage:\r\n"), run.out)
+        run = self.run_in("--version")
+        self.assertEqual(run.code, 0)
+        self.assertRegex(run.out, rb"\Akelvo2bin \d+\.\d+\.\d+\r\n\Z")
         self.assertEqual(sorted(os.listdir(self.dir)), ["a.log"])
 
     def test_a_directory_that_cannot_be_searched_stops_the_run(self):
@@ -569,14 +601,26 @@ class Faults(unittest.TestCase):
                                    denied)
                 self.assertEqual(self.read("out.bin"), OLD)
         os.chmod(self.path("logs"), 0o755)
-        deep = "/".join(["d" * 200] * 25)
-        run = self.run_in(deep + "/*.log", "out.bin")
-        self.assertStopped(run, RULE_BEFORE + b"Cannot search the directory: " + deep.encode() +
-                           b"\r\nSystem Error.  Code: 36.\r\nFile name too long\r\n")
+
+    @both_systems
+    def test_a_path_too_long_to_search_stops_the_run(self):
+        self.write("out.bin", OLD)
+        deep = self.arg(*["d" * 200] * 25)
+        run = self.run_in(self.arg(deep, "*.log"), "out.bin")
+        # The system's code and text: ENAMETOOLONG here, Windows' 206
+        # (ERROR_FILENAME_EXCED_RANGE) there.
+        code, text = (b"206", b"") if WINDOWS else (b"36", b"File name too long\r\n")
+        body = run.body()
+        head = RULE_BEFORE + b"Cannot search the directory: " + deep.encode() + \
+            b"\r\nSystem Error.  Code: " + code + b".\r\n" + text
+        self.assertEqual(run.code, 1)
+        self.assertTrue(body.startswith(head) and body.endswith(b"\r\n"), body)
+        self.assertEqual(body.count(b"\r\n"), head.count(b"\r\n") + (1 if WINDOWS else 0))
         self.assertEqual(self.read("out.bin"), OLD)
 
     # ---- the binary log, written whole or not at all ------------------------------
 
+    @both_systems
     def test_two_runs_on_one_output_each_leave_one_whole_binary_log(self):
         self.write_paused_log()
         self.write("out.bin", OLD)
@@ -697,7 +741,7 @@ class Faults(unittest.TestCase):
         """Starts the converter with /ShowCount and reads its console until it
         is in the middle of a.log, as told above: by then it has deleted its
         output and not yet written it. Returns the paused run."""
-        return PausedRun(self, [EXE, "*.log", output, "/ShowCount"])
+        return PausedRun(self, RUNNER + [EXE, "*.log", output, "/ShowCount"])
 
     def run_paused_in_a_log(self, change):
         """Runs the converter paused in the middle of a.log and changes files
@@ -828,11 +872,14 @@ class Faults(unittest.TestCase):
 
 
 def main():
-    global EXE
+    global EXE, WINDOWS
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
+    parser.add_argument("--runner", default="", help="command that runs the executable, e.g. wine")
     args, rest = parser.parse_known_args()
     EXE = os.path.abspath(args.exe)
+    RUNNER[:] = shlex.split(args.runner)
+    WINDOWS = EXE.lower().endswith(".exe")
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
