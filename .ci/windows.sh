@@ -2,9 +2,10 @@
 # The Windows build: cross-builds the executables and the unit tests for
 # x86_64 (build-win64/) and i686 (build-win32/) with mingw-w64, warnings as
 # errors; checks that the executables need no DLL beyond the system's; runs
-# the unit tests and the end-to-end tests of the x86_64 build under wine; and
-# checks that the Windows and the POSIX converter write the same binary log
-# and the same progress lines from the same logs.
+# the unit tests, the end-to-end tests and the fault table's cases of both
+# systems of each build under wine (the i686 build under Debian's 32-bit
+# wine); and checks that each Windows converter and the POSIX converter write
+# the same binary log and the same progress lines from the same logs.
 #
 #   .ci/windows.sh
 #
@@ -20,6 +21,11 @@ command -v python3 >/dev/null || need+=(python3)
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(mingw-w64)
 command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(mingw-w64)
 command -v wine >/dev/null || need+=(wine wine64)
+# The 32-bit wine, for the i686 build, comes from Debian's i386 architecture.
+if ! dpkg -s wine32:i386 >/dev/null 2>&1; then
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+  need+=(wine32:i386)
+fi
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 # The POSIX build, compared against, finds GoogleTest as a package.
@@ -69,7 +75,6 @@ for target in x86_64:build-win64 i686:build-win32; do
   done
 done
 
-echo "== Windows x86_64 under wine"
 mkdir -p "$WINEPREFIX"
 wineserver -p
 # The prefix's first start; it says little worth showing.
@@ -77,30 +82,36 @@ wineboot -i >/dev/null 2>&1
 
 passed=0
 failed=0
-for exe in build-win64/tests/*/*_tests.exe; do
-  echo "-- $exe"
-  if wine "$exe" >"$scratch/unit.log" 2>&1; then
+check() {
+  if "$@"; then
     passed=$((passed + 1))
-    grep -E '^\[  PASSED  \]|^\[==========\] [0-9]+ tests' "$scratch/unit.log" || true
   else
     failed=$((failed + 1))
-    cat "$scratch/unit.log"
   fi
+}
+for dir in build-win64 build-win32; do
+  echo "== Windows $dir under wine"
+  for exe in "$dir"/tests/*/*_tests.exe; do
+    echo "-- $exe"
+    if wine "$exe" >"$scratch/unit.log" 2>&1; then
+      passed=$((passed + 1))
+      grep -E '^\[  PASSED  \]|^\[==========\] [0-9]+ tests' "$scratch/unit.log" || true
+    else
+      failed=$((failed + 1))
+      cat "$scratch/unit.log"
+    fi
+  done
+  echo "-- end-to-end"
+  check python3 tests/e2e/e2e_test.py --exe "$dir/converter/kelvo2bin.exe" --runner wine
+  echo "-- the fault table's cases of both systems"
+  check python3 tests/faults/fault_test.py --exe "$dir/converter/kelvo2bin.exe" --runner wine
 done
-
-echo "-- end-to-end"
-if python3 tests/e2e/e2e_test.py --exe build-win64/converter/kelvo2bin.exe --runner wine; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-fi
 
 echo "== The same binary logs from the Windows and the POSIX converter"
 posix_build=build-win-posix
 cmake -S . -B "$posix_build" -DCMAKE_BUILD_TYPE=Release -DKELVO_TESTS=OFF >/dev/null
 cmake --build "$posix_build" -j "$jobs" --target kelvo2bin >/dev/null
 posix_exe=$PWD/$posix_build/converter/kelvo2bin
-windows_exe=$PWD/build-win64/converter/kelvo2bin.exe
 
 sets=("$scratch/sets/examples")
 mkdir -p "$scratch/sets/examples"
@@ -129,24 +140,23 @@ console() {
   python3 -c 'import sys; d = sys.stdin.buffer.read(); sys.stdout.buffer.write(d.split(b"Wasted time: ")[0])'
 }
 
-mismatches=0
-for set_dir in "${sets[@]}"; do
-  (cd "$set_dir" && LC_ALL=C "$posix_exe" '*.log' posix.bin | console >posix.out) || true
-  (cd "$set_dir" && wine "$windows_exe" '*.log' windows.bin | console >windows.out) || true
-  if ! cmp -s "$set_dir/posix.bin" "$set_dir/windows.bin" ||
-    ! cmp -s "$set_dir/posix.out" "$set_dir/windows.out"; then
-    echo "differ: $(basename "$set_dir")"
-    cmp "$set_dir/posix.bin" "$set_dir/windows.bin" || true
-    cmp "$set_dir/posix.out" "$set_dir/windows.out" || true
-    mismatches=$((mismatches + 1))
-  fi
+for dir in build-win64 build-win32; do
+  windows_exe=$PWD/$dir/converter/kelvo2bin.exe
+  mismatches=0
+  for set_dir in "${sets[@]}"; do
+    (cd "$set_dir" && LC_ALL=C "$posix_exe" '*.log' posix.bin | console >posix.out) || true
+    (cd "$set_dir" && wine "$windows_exe" '*.log' windows.bin | console >windows.out) || true
+    if ! cmp -s "$set_dir/posix.bin" "$set_dir/windows.bin" ||
+      ! cmp -s "$set_dir/posix.out" "$set_dir/windows.out"; then
+      echo "differ: $(basename "$set_dir")"
+      cmp "$set_dir/posix.bin" "$set_dir/windows.bin" || true
+      cmp "$set_dir/posix.out" "$set_dir/windows.out" || true
+      mismatches=$((mismatches + 1))
+    fi
+  done
+  echo "$dir: ${#sets[@]} log sets compared, $mismatches differ"
+  check [ "$mismatches" -eq 0 ]
 done
-echo "${#sets[@]} log sets compared, $mismatches differ"
-if [ "$mismatches" -eq 0 ]; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-fi
 
 echo "windows: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

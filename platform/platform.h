@@ -193,7 +193,7 @@ bool IsSameFile(const std::string& a, const std::string& b);
 
 // Gives the file `from` the name `to`, replacing a file of that name in one
 // step. Raises EInOutError on failure.
-void ReplaceFile(const std::string& from, const std::string& to);
+void RenameOver(const std::string& from, const std::string& to);
 
 // ---- Directory search ------------------------------------------------------
 

@@ -60,7 +60,7 @@ void WholeFileWriter::Commit() {
   file_->Sync();
   file_->Close();
   if (!temporary_.empty()) {
-    ReplaceFile(temporary_, target_);
+    RenameOver(temporary_, target_);
     temporary_.clear();
   }
 }

@@ -7,6 +7,7 @@ kelvo_need_packages() {
   command -v g++ >/dev/null || need+=(g++)
   command -v make >/dev/null || need+=(make)
   command -v python3 >/dev/null || need+=(python3)
+  command -v strace >/dev/null || need+=(strace)
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
   [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)

@@ -374,7 +374,7 @@ std::string ReadFileHead(const std::string& name, std::size_t length) {
   return bytes;
 }
 
-void ReplaceFile(const std::string& from, const std::string& to) {
+void RenameOver(const std::string& from, const std::string& to) {
   if (rename(from.c_str(), to.c_str()) != 0) ThrowInOut(errno, true);
 }
 

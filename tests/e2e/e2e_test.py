@@ -203,10 +203,14 @@ class EndToEnd(unittest.TestCase):
         # What an unquoted a*.log would become: the second log as the output.
         run = self.run_in("a.log", "b.log", "c.log")
         if WINDOWS:
-            # No shell expands a pattern there: a third argument that is no
-            # switch is ignored.
-            self.assertEqual(run.code, 0, run.out)
-            self.assertEqual(records(self.path("b.log")), [REC_IN])
+            # No shell expands a pattern there, so a third argument that is
+            # no switch is ignored; the log named as the output is still no
+            # binary log, and is refused.
+            self.assertEqual(run.code, 1, run.out)
+            self.assertEqual(run.body(), RULE_BEFORE + b"The output file is not a binary log: b.log"
+                             + CRLF)
+            with open(self.path("b.log"), "rb") as f:
+                self.assertEqual(f.read(), "".join(l + "\r\n" for l in SESSION_IN).encode())
             return
         self.assertEqual(run.code, 99)
         self.assertTrue(run.out.endswith(

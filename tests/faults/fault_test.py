@@ -14,6 +14,8 @@ import os
 import re
 import resource
 import select
+import signal
+import shlex
 import shutil
 import socket
 import stat
@@ -21,9 +23,14 @@ import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import unittest
 
 EXE = None
+# The command that runs the executable (wine for a Windows build), and
+# whether it is one: only the cases marked for both systems run then.
+RUNNER = []
+WINDOWS = False
 RECORD = struct.Struct("<4H2i2i2BH")
 INCOMING, COMPLETED, PROTECTED = 1, 4, 8
 
@@ -88,6 +95,17 @@ PAUSED_SESSIONS, PAUSED_NOISE = 4000, 100
 assert PAUSE_AFTER + (READ + PIPE) // SHOWN < PAUSED_SESSIONS // 2
 
 
+# A pipe is filled a page at a time; a write that does not fit into the
+# page's rest takes the next one. The console pipe holds at least this much
+# once the run can write no more into it.
+FULL_PIPE = PIPE - (PIPE // 4096) * SHOWN
+
+
+def buffered(fd):
+    """The bytes a pipe holds, not yet read."""
+    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
+
+
 def record_at(n):
     """The record of session_at(n), as the binary log holds it."""
     return RECORD.pack(2, 5020, n % 65536, 0, T_NOV10 + n, 0, 0, 0, 0, 0, INCOMING | COMPLETED)
@@ -124,8 +142,122 @@ class Run:
         return self.out.split(BANNER_END, 1)[1]
 
 
+class PausedRun:
+    """A converter whose console is a small pipe that the test stops reading
+    once the run has shown PAUSE_AFTER counts, so that it waits in the middle
+    of its log until finish() reads the rest."""
+
+    def __init__(self, test, argv, prefix=()):
+        self.test = test
+        env = dict(os.environ, LC_ALL="C", TZ="UTC0")
+        # The pipe is made small before the converter starts: once it has
+        # written into it, the pipe can no longer shrink.
+        self.source, sink = os.pipe()
+        try:
+            # Linux's F_SETPIPE_SZ and F_GETPIPE_SZ.
+            fcntl.fcntl(sink, getattr(fcntl, "F_SETPIPE_SZ", 1031), PIPE)
+            test.assertEqual(fcntl.fcntl(self.source, getattr(fcntl, "F_GETPIPE_SZ", 1032)), PIPE)
+            self.p = subprocess.Popen(list(prefix) + argv, cwd=test.dir, env=env, stdout=sink,
+                                      stderr=subprocess.PIPE)
+        finally:
+            os.close(sink)
+        self.seen = b""
+        try:
+            shown = re.compile(rb"\ra\.log - +(\d+)")
+            while len(shown.findall(self.seen)) < PAUSE_AFTER:
+                chunk = self.read()
+                test.assertTrue(chunk, self.seen[-500:])
+                self.seen += chunk
+            # The last count may still lack digits; the one before is whole.
+            self.count = int(shown.findall(self.seen)[-2])
+        except BaseException:
+            self.close()
+            raise
+
+    def read(self):
+        ready, _, _ = select.select([self.source], [], [], 60)
+        self.test.assertTrue(ready, "the converter showed no progress")
+        return os.read(self.source, READ)
+
+    def wait_until_blocked(self):
+        """Returns once the run waits in a console write into its full pipe,
+        as the kernel tells of the process (its wait channel); where it does
+        not tell, once the pipe has stayed full for a while."""
+        steady = 0
+        last = -1
+        for _ in range(600):
+            level = buffered(self.source)
+            try:
+                with open(f"/proc/{self.p.pid}/wchan") as f:
+                    channel = f.read()
+            except OSError:
+                channel = "0"
+            if level >= FULL_PIPE:
+                if channel != "0" and "pipe_write" in channel:
+                    return
+                steady = steady + 1 if level == last and channel == "0" else 0
+                if steady >= 10:
+                    return
+            last = level
+            select.select([], [], [], 0.05)
+        self.test.fail("the converter never waited in a write into its full console pipe")
+
+    def wait_until_taken(self, signum):
+        """Returns once the signal sent to the run is no longer pending."""
+        bit = 1 << (signum - 1)
+        for _ in range(600):
+            with open(f"/proc/{self.p.pid}/status") as f:
+                pending = [int(l.split()[1], 16) for l in f if l.startswith(("SigPnd:", "ShdPnd:"))]
+            if not any(p & bit for p in pending):
+                return
+            select.select([], [], [], 0.05)
+        self.test.fail("the converter never took the signal")
+
+    def finish(self):
+        """Reads the rest of the console and the end of the run."""
+        try:
+            out = b""
+            while chunk := self.read():
+                out += chunk
+            err = self.p.stderr.read()
+            self.p.wait(timeout=300)
+        finally:
+            self.close()
+        self.test.assertEqual(err, b"")
+        return Run(self.p.returncode, self.seen + out)
+
+    def finish_without_reader(self):
+        """Closes the console's reading end and waits for the run's end."""
+        os.close(self.source)
+        self.source = None
+        try:
+            err = self.p.stderr.read()
+            self.p.wait(timeout=300)
+        finally:
+            self.close()
+        self.test.assertEqual(err, b"")
+        return Run(self.p.returncode, self.seen)
+
+    def close(self):
+        if self.source is not None:
+            os.close(self.source)
+            self.source = None
+        if self.p.poll() is None:
+            self.p.kill()
+            self.p.wait()
+        self.p.stderr.close()
+
+
+def both_systems(test):
+    """Marks a case that holds on Windows as it does here."""
+    test.both_systems = True
+    return test
+
+
 class Faults(unittest.TestCase):
     def setUp(self):
+        if WINDOWS and not getattr(getattr(self, self._testMethodName), "both_systems", False):
+            self.skipTest("a case of POSIX systems only")
         self.dir = tempfile.mkdtemp(prefix="kelvo-faults-")
         os.chmod(self.dir, 0o777)
 
@@ -137,6 +269,11 @@ class Faults(unittest.TestCase):
 
     def path(self, *names):
         return os.path.join(self.dir, *names)
+
+    @staticmethod
+    def arg(*names):
+        """A relative path as the converter is given it on this system."""
+        return ("\\" if WINDOWS else "/").join(names)
 
     def write(self, name, data, mode=None):
         with open(self.path(name), "wb") as f:
@@ -158,7 +295,7 @@ class Faults(unittest.TestCase):
     def run_in(self, *args, as_user=False, stdout=subprocess.PIPE, preexec_fn=None):
         prefix = unprivileged() if as_user else []
         env = dict(os.environ, LC_ALL="C", TZ="UTC0")
-        p = subprocess.run(prefix + [EXE, *args], cwd=self.dir, stdout=stdout,
+        p = subprocess.run(prefix + RUNNER + [EXE, *args], cwd=self.dir, stdout=stdout,
                            stderr=subprocess.PIPE, env=env, timeout=300, preexec_fn=preexec_fn)
         self.assertEqual(p.stderr, b"")
         return Run(p.returncode, p.stdout)
@@ -377,52 +514,241 @@ class Faults(unittest.TestCase):
                     self.assertEqual(self.read("out.bin"), OLD)
         os.close(sink)
 
+    # ---- a user's mistakes ------------------------------------------------------
+
+    @both_systems
+    def test_arguments_the_wrong_way_round_lose_no_file(self):
+        log = text(SESSION)
+        log1, log2 = self.arg("logs", "ip_20261101.log"), self.arg("logs", "ip_20261102.log")
+        os.mkdir(self.path("logs"))
+        self.write("logs/ip_20261101.log", log)
+        self.write("logs/ip_20261102.log", log)
+        self.write("ip.bin", OLD)
+        cases = [
+            # The binary log given as the pattern, the log as the output.
+            (("ip.bin", log1), log1),
+            # An unquoted logs/ip_2026110[12].log that the shell expanded.
+            ((log1, log2), log2),
+        ]
+        for args, output in cases:
+            with self.subTest(args=args):
+                run = self.run_in(*args)
+                self.assertStopped(run, RULE_BEFORE + b"The output file is not a binary log: " +
+                                   output.encode() + b"\r\n")
+        # The pattern given as the output.
+        pattern = self.arg("logs", "ip_*.log")
+        run = self.run_in("ip.bin", pattern)
+        self.assertEqual(run.code, 99)
+        self.assertTrue(run.body().endswith(
+            b"\r\nNot an output name: " + pattern.encode() + b" (the log pattern comes first)\r\n"),
+            run.out)
+        self.assertEqual(sorted(os.listdir(self.path("logs"))),
+                         ["ip_20261101.log", "ip_20261102.log"])
+        self.assertEqual(self.read("logs/ip_20261101.log"), log)
+        self.assertEqual(self.read("logs/ip_20261102.log"), log)
+        self.assertEqual(self.read("ip.bin"), OLD)
+        # What passes for a binary log: whole records whose flags the
+        # converter writes; only the first 1,024 records are looked at.
+        bad_flags = RECORD.pack(*REC[:-1], 16)
+        for old, refused in [(b"", False), (OLD * 3, False), (OLD + b"x", True),
+                             (OLD + bad_flags, True), (OLD * 1024 + bad_flags, False)]:
+            with self.subTest(old=len(old)):
+                self.write("out.bin", old)
+                run = self.run_in(log1, "out.bin")
+                if refused:
+                    self.assertStopped(run, RULE_BEFORE +
+                                       b"The output file is not a binary log: out.bin\r\n")
+                    self.assertEqual(self.read("out.bin"), old)
+                else:
+                    self.assertCompleted(run, ok_line(b"ip_20261101.log", 1))
+                    self.assertEqual(records(self.read("out.bin")), [REC])
+
+    @both_systems
+    def test_a_mistyped_switch_and_the_help(self):
+        self.write("a.log", text(SESSION))
+        run = self.run_in("a.log", "out.bin", "/ShowCont")
+        if WINDOWS:
+            # No shell expands a pattern there: a third argument that is no
+            # switch is ignored.
+            self.assertCompleted(run, ok_line(b"a.log", 1))
+            os.unlink(self.path("out.bin"))
+        else:
+            self.assertEqual(run.code, 99)
+            self.assertTrue(run.body().endswith(
+                b"\r\nNot a switch: /ShowCont (the switches are /UseUTC and /ShowCount; quote the"
+                b" log pattern so that the shell does not expand it)\r\n"), run.out)
+        for arg in ("--help", "-h"):
+            with self.subTest(arg=arg):
+                run = self.run_in(arg)
+                self.assertEqual(run.code, 0)
+                self.assertTrue(run.body().startswith(b"\r\nUsage:\r\n"), run.out)
+        run = self.run_in("--version")
+        self.assertEqual(run.code, 0)
+        self.assertRegex(run.out, rb"\Akelvo2bin \d+\.\d+\.\d+\r\n\Z")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["a.log"])
+
+    def test_a_directory_that_cannot_be_searched_stops_the_run(self):
+        os.mkdir(self.path("logs"))
+        self.write("logs/a.log", text(SESSION))
+        self.write("out.bin", OLD)
+        denied = b"System Error.  Code: 13.\r\nPermission denied\r\n"
+        # Searchable but not readable, readable but not searchable, neither.
+        for mode in (0o711, 0o744, 0o700):
+            with self.subTest(mode=oct(mode)):
+                os.chmod(self.path("logs"), mode)
+                run = self.run_in("logs/*.log", "out.bin", as_user=True)
+                self.assertStopped(run, RULE_BEFORE + b"Cannot search the directory: logs\r\n" +
+                                   denied)
+                self.assertEqual(self.read("out.bin"), OLD)
+        os.chmod(self.path("logs"), 0o755)
+
+    @both_systems
+    def test_a_path_too_long_to_search_stops_the_run(self):
+        self.write("out.bin", OLD)
+        deep = self.arg(*["d" * 200] * 25)
+        run = self.run_in(self.arg(deep, "*.log"), "out.bin")
+        # The system's code and text: ENAMETOOLONG here, Windows' 206
+        # (ERROR_FILENAME_EXCED_RANGE) there.
+        code, text = (b"206", b"") if WINDOWS else (b"36", b"File name too long\r\n")
+        body = run.body()
+        head = RULE_BEFORE + b"Cannot search the directory: " + deep.encode() + \
+            b"\r\nSystem Error.  Code: " + code + b".\r\n" + text
+        self.assertEqual(run.code, 1)
+        self.assertTrue(body.startswith(head) and body.endswith(b"\r\n"), body)
+        self.assertEqual(body.count(b"\r\n"), head.count(b"\r\n") + (1 if WINDOWS else 0))
+        self.assertEqual(self.read("out.bin"), OLD)
+
+    # ---- the binary log, written whole or not at all ------------------------------
+
+    @both_systems
+    def test_two_runs_on_one_output_each_leave_one_whole_binary_log(self):
+        self.write_paused_log()
+        self.write("out.bin", OLD)
+        # Both runs are in the middle of a.log, so both have deleted the
+        # output, before either writes it.
+        first = self.start_paused()
+        try:
+            second = self.start_paused()
+        except BaseException:
+            first.close()
+            raise
+        for paused in (first, second):
+            self.assertEqual(paused.finish().code, 0)
+            self.assertEqual(self.read("out.bin"),
+                             b"".join(record_at(i) for i in range(PAUSED_SESSIONS)))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["a.log", "out.bin"])
+
+    def test_a_run_killed_before_its_binary_log_is_complete_leaves_none(self):
+        strace = shutil.which("strace")
+        if strace is None:
+            self.skipTest("strace is needed to stop the run at a given system call")
+        self.write("a.log", b"".join(session_at(n) for n in range(20000)))
+        whole = b"".join(record_at(n) for n in range(20000))
+        # The run is killed as it syncs the new file, every record written, or
+        # as it renames it: each moment at which the old writer had left a
+        # binary log that read as complete.
+        for calls in ("fsync,fdatasync", "rename,renameat,renameat2"):
+            with self.subTest(calls=calls):
+                self.write("out.bin", OLD)
+                p = subprocess.run([strace, "-f", "-qq", "-o", "/dev/null", "-e",
+                                    f"inject={calls}:signal=KILL", EXE, "a.log", "out.bin"],
+                                   cwd=self.dir, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE, timeout=300)
+                self.assertIn(p.returncode, (-9, 137), p.stderr)
+                self.assertFalse(os.path.exists(self.path("out.bin")))
+                for name in os.listdir(self.dir):
+                    self.assertRegex(name, r"\Aa\.log\Z|\Aout\.bin\.\d+-\d+\.tmp\Z")
+        # What a killed run left beside it is no hindrance to the next one.
+        run = self.run_in("a.log", "out.bin")
+        self.assertCompleted(run, ok_line(b"a.log", 20000))
+        self.assertEqual(self.read("out.bin"), whole)
+
+    def test_a_file_size_limit_is_a_full_disk(self):
+        self.write("a.log", b"".join(session_at(n) for n in range(1000)))
+
+        def limit():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (10000, 10000))
+
+        run = self.run_in("a.log", "out.bin", preexec_fn=limit)
+        self.assertStopped(run, RULE_BEFORE + ok_line(b"a.log", 1000) + b"Disk full\r\n")
+        self.assertEqual(os.listdir(self.dir), ["a.log"])
+
+    def test_a_full_file_system(self):
+        if os.geteuid() != 0:
+            self.skipTest("mounting a file system needs root")
+        os.mkdir(self.path("small"))
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "none",
+                                  self.path("small")], capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("no tmpfs can be mounted here: " + mounted.stderr.decode())
+        try:
+            self.write("a.log", b"".join(session_at(n) for n in range(5000)))
+            self.write("small/out.bin", OLD)
+            run = self.run_in("a.log", "small/out.bin")
+            self.assertStopped(run, RULE_BEFORE + ok_line(b"a.log", 5000) + b"Disk full\r\n")
+            self.assertEqual(os.listdir(self.path("small")), [])
+        finally:
+            subprocess.run(["umount", self.path("small")], check=True)
+
+    # ---- a console that fails after the banner ------------------------------------
+
+    def test_a_console_whose_reader_goes_leaves_the_binary_log_whole(self):
+        self.write_paused_log()
+        run = self.start_paused().finish_without_reader()
+        self.assertEqual(run.code, 1)
+        self.assertEqual(self.read("out.bin"),
+                         b"".join(record_at(i) for i in range(PAUSED_SESSIONS)))
+
+    def test_a_console_write_interrupted_by_a_signal_is_taken_up_again(self):
+        # The log reader's handler of SIGBUS (for a log cut under it) returns
+        # on a SIGBUS sent from outside, which interrupts the console write
+        # the run waits in.
+        self.write_paused_log()
+        paused = self.start_paused()
+        paused.wait_until_blocked()
+        paused.p.send_signal(signal.SIGBUS)
+        # Read on only once the signal has been taken, or the room made in
+        # the pipe could let the write complete first.
+        paused.wait_until_taken(signal.SIGBUS)
+        run = paused.finish()
+        counts = b"".join(b"\ra.log - %6d" % n for n in range(1, PAUSED_SESSIONS + 1))
+        self.assertCompleted(run, b"a.log" + counts + b"\ra.log - Ok. (%d)   \r\n" % PAUSED_SESSIONS)
+
+    def test_a_console_that_is_full_for_the_moment_is_waited_for(self):
+        # A non-blocking standard output answers EAGAIN while its pipe is full.
+        self.write_paused_log()
+        env = dict(os.environ, LC_ALL="C", TZ="UTC0")
+        source, sink = os.pipe()
+        fcntl.fcntl(sink, getattr(fcntl, "F_SETPIPE_SZ", 1031), PIPE)
+        fcntl.fcntl(sink, fcntl.F_SETFL, fcntl.fcntl(sink, fcntl.F_GETFL) | os.O_NONBLOCK)
+        p = subprocess.Popen([EXE, "*.log", "out.bin", "/ShowCount"], cwd=self.dir, env=env,
+                             stdout=sink)
+        os.close(sink)
+        with os.fdopen(source, "rb") as console:
+            # Not a byte is read until the pipe is full.
+            while buffered(source) < FULL_PIPE:
+                self.assertIsNone(p.poll())
+                select.select([], [], [], 0.05)
+            out = console.read()
+        self.assertEqual(p.wait(timeout=300), 0)
+        self.assertIn(b"\ra.log - Ok. (%d)   \r\n" % PAUSED_SESSIONS, out)
+        self.assertEqual(self.read("out.bin"),
+                         b"".join(record_at(i) for i in range(PAUSED_SESSIONS)))
+
     # ---- logs that change while the run reads them ----------------------------
 
-    def run_paused_in_a_log(self, change):
-        """Runs the converter with /ShowCount and changes files while it is
-        in the middle of a.log, as told above. Returns the run and the count
-        it had shown before the change."""
-        env = dict(os.environ, LC_ALL="C", TZ="UTC0")
-        # The pipe is made small before the converter starts: once it has
-        # written into it, the pipe can no longer shrink.
-        source, sink = os.pipe()
-        try:
-            # Linux's F_SETPIPE_SZ and F_GETPIPE_SZ.
-            fcntl.fcntl(sink, getattr(fcntl, "F_SETPIPE_SZ", 1031), PIPE)
-            self.assertEqual(fcntl.fcntl(source, getattr(fcntl, "F_GETPIPE_SZ", 1032)), PIPE)
-            p = subprocess.Popen([EXE, "*.log", "out.bin", "/ShowCount"], cwd=self.dir, env=env,
-                                 stdout=sink, stderr=subprocess.PIPE)
-        finally:
-            os.close(sink)
-        try:
-            def read():
-                ready, _, _ = select.select([source], [], [], 60)
-                self.assertTrue(ready, "the converter showed no progress")
-                return os.read(source, READ)
+    def start_paused(self, output="out.bin"):
+        """Starts the converter with /ShowCount and reads its console until it
+        is in the middle of a.log, as told above: by then it has deleted its
+        output and not yet written it. Returns the paused run."""
+        return PausedRun(self, RUNNER + [EXE, "*.log", output, "/ShowCount"])
 
-            seen = b""
-            shown = re.compile(rb"\ra\.log - +(\d+)")
-            while len(shown.findall(seen)) < PAUSE_AFTER:
-                chunk = read()
-                self.assertTrue(chunk, seen[-500:])
-                seen += chunk
-            # The last count may still lack digits; the one before is whole.
-            count = int(shown.findall(seen)[-2])
-            change()
-            out = b""
-            while chunk := read():
-                out += chunk
-            err = p.stderr.read()
-            p.wait(timeout=300)
-        finally:
-            os.close(source)
-            if p.poll() is None:
-                p.kill()
-                p.wait()
-            p.stderr.close()
-        self.assertEqual(err, b"")
-        return Run(p.returncode, seen + out), count
+    def run_paused_in_a_log(self, change):
+        """Runs the converter paused in the middle of a.log and changes files
+        there. Returns the run and the count it had shown before the change."""
+        paused = self.start_paused()
+        change()
+        return paused.finish(), paused.count
 
     def write_paused_log(self):
         self.write("a.log", self.paused_sessions(0, PAUSED_SESSIONS))
@@ -546,11 +872,14 @@ class Faults(unittest.TestCase):
 
 
 def main():
-    global EXE
+    global EXE, WINDOWS
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
+    parser.add_argument("--runner", default="", help="command that runs the executable, e.g. wine")
     args, rest = parser.parse_known_args()
     EXE = os.path.abspath(args.exe)
+    RUNNER[:] = shlex.split(args.runner)
+    WINDOWS = EXE.lower().endswith(".exe")
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
