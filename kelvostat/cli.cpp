@@ -1,6 +1,7 @@
 #include "kelvostat/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "kelvostat/calendar.h"
 #include "kelvostat/converter_order.h"
+#include "kelvostat/file_arguments.h"
 #include "kelvostat/filter.h"
 #include "kelvostat/merge.h"
 #include "kelvostat/reader.h"
@@ -200,6 +202,18 @@ int UsageError(TextSink& err, std::string_view message, std::string_view command
   text.append(" --help' for more information.\n");
   err.Write(text);
   return kExitUsage;
+}
+
+// A text of LF-ended lines with the system's line ends.
+void WriteLines(TextSink& sink, std::string_view text) {
+  TextOut out(sink);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    out.Write(text.substr(at, end - at));
+    if (end < text.size()) out.EndLine();
+    at = end + 1;
+  }
+  out.Flush();
 }
 
 // The system's text of an error, without the code line before it.
@@ -432,19 +446,26 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
     view->footer(Footer(columns + "\n" + kViews));
   }
 
-  if (const auto unknown = UnknownCommand(argc, argv, app)) {
+  // The converter's way of asking for help, on every system.
+  std::vector<const char*> arguments(argv, argv + argc);
+  for (const char*& argument : arguments) {
+    if (std::string_view(argument) == "/?" || std::string_view(argument) == "-?") {
+      argument = "--help";
+    }
+  }
+  if (const auto unknown = UnknownCommand(argc, arguments.data(), app)) {
     return UsageError(err, "unknown command '" + *unknown + "' " + kCommands, "");
   }
   try {
-    app.parse(argc, argv);
+    app.parse(argc, arguments.data());
   } catch (const CLI::CallForVersion& e) {
-    out.Write(std::string(e.what()) + "\n");
+    WriteLines(out, std::string(e.what()) + "\n");
     return kExitOk;
   } catch (const CLI::CallForHelp& e) {
     std::ostringstream helpOut;
     std::ostringstream helpErr;
     const int code = app.exit(e, helpOut, helpErr);
-    out.Write(helpOut.str());
+    WriteLines(out, helpOut.str());
     err.Write(helpErr.str());
     return code == 0 ? kExitOk : kExitUsage;
   } catch (const CLI::ParseError& e) {
@@ -456,6 +477,17 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   }
 
   const CLI::App* command = app.get_subcommands().front();
+  try {
+    FileArguments files = ExpandFileArguments(options.Files);
+    if (!files.Unmatched.empty()) {
+      err.Write(std::string(kProgram) + ": " + files.Unmatched + ": no file matches\n");
+      return kExitFailure;
+    }
+    options.Files = std::move(files.Files);
+  } catch (const platform::EOSError& e) {
+    err.Write(std::string(kProgram) + ": cannot search for the files: " + ErrorText(e) + "\n");
+    return kExitFailure;
+  }
   if (options.Csv && options.Json) {
     return UsageError(err, "--csv and --json exclude each other", command->get_name());
   }

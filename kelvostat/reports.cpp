@@ -66,7 +66,7 @@ void ListWriter::AddHeader() {
       out_.Write(
           "Address,Start,Zone,Net,Node,Point,StartTime,Duration,BytesReceived,BytesSent,"
           "FilesReceived,FilesSent,Flags,Incoming,Outgoing,Completed,PasswordProtected");
-      out_.EndLine();
+      out_.EndCsvLine();
       break;
     case ListFormat::kJson:
       break;
@@ -175,7 +175,7 @@ void ListWriter::AddCsv(const THistRec& rec) {
     return at + 1;
   });
   out_.Commit(p);
-  out_.EndLine();
+  out_.EndCsvLine();
 }
 
 // Scripts get the record's own numbers under the record's own field names,

@@ -133,7 +133,7 @@ void Sheet::PrintCsv(TextOut& out) const {
     AppendCsvField(line, c.DataName);
   }
   out.Write(line);
-  out.EndLine();
+  out.EndCsvLine();
   for (const Row& row : rows_) {
     if (row.Cells.empty() || row.Total) continue;
     line.clear();
@@ -145,7 +145,7 @@ void Sheet::PrintCsv(TextOut& out) const {
       AppendCsvField(line, row.Cells[i].Value);
     }
     out.Write(line);
-    out.EndLine();
+    out.EndCsvLine();
   }
 }
 

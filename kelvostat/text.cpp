@@ -206,8 +206,11 @@ void AppendPadded(std::string& out, std::string_view text, std::size_t width, Al
 
 // A line never comes near the slack, so the buffer grows only for a Write
 // of a long text.
-TextOut::TextOut(TextSink& sink)
-    : sink_(sink), buffer_(new char[kFlushAt + 4096]), capacity_(kFlushAt + 4096) {}
+TextOut::TextOut(TextSink& sink, std::string_view lineEnd)
+    : sink_(sink),
+      lineEnd_(lineEnd),
+      buffer_(new char[kFlushAt + 4096]),
+      capacity_(kFlushAt + 4096) {}
 
 char* TextOut::Room(std::size_t length) {
   if (capacity_ - size_ < length) {

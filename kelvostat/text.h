@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
 #include "record/hist_rec.h"
 
 namespace kelvostat {
@@ -144,7 +145,10 @@ class TextSink {
 // costs a few stores and not a system call.
 class TextOut {
  public:
-  explicit TextOut(TextSink& sink);
+  // Lines of text end as the system's text files do (CR LF on Windows, LF
+  // elsewhere) unless `lineEnd` says otherwise.
+  static constexpr std::string_view kSystemLineEnd = platform::kDosPaths ? "\r\n" : "\n";
+  explicit TextOut(TextSink& sink, std::string_view lineEnd = kSystemLineEnd);
   TextOut(const TextOut&) = delete;
   TextOut& operator=(const TextOut&) = delete;
 
@@ -153,16 +157,19 @@ class TextOut {
   // place and then taken in with Commit(end of what was written).
   char* Room(std::size_t length);
   void Commit(const char* end) noexcept { size_ = static_cast<std::size_t>(end - buffer_.get()); }
-  void EndLine() {
-    *Room(1) = '\n';
-    ++size_;
-    if (size_ >= kFlushAt) Flush();
-  }
+  void EndLine() { PutLineEnd(lineEnd_); }
+  // Ends a CSV record with CR LF on every system, as RFC 4180 has it.
+  void EndCsvLine() { PutLineEnd("\r\n"); }
   void Flush();
 
  private:
+  void PutLineEnd(std::string_view end) {
+    Commit(PutText(Room(end.size()), end));
+    if (size_ >= kFlushAt) Flush();
+  }
   static constexpr std::size_t kFlushAt = std::size_t{1} << 20;
   TextSink& sink_;
+  std::string_view lineEnd_;
   std::unique_ptr<char[]> buffer_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;

@@ -126,13 +126,20 @@ TEST_F(Cli, HelpGoesToStandardOutput) {
       {{"list", "--help"}, "Usage: kelvostat list [OPTIONS] FILE..."},
       {{"nodes", "-h", "--by-address"}, "Usage: kelvostat nodes [OPTIONS] FILE..."},
       {{"days", "--help", "--bogus"}, "Usage: kelvostat days [OPTIONS] FILE..."},
+      // The converter's help switches.
+      {{"/?"}, "Usage: kelvostat [OPTIONS] COMMAND"},
+      {{"-?"}, "Usage: kelvostat [OPTIONS] COMMAND"},
+      {{"hours", "/?"}, "Usage: kelvostat hours [OPTIONS] FILE..."},
+      {{"merge", "-?"}, "Usage: kelvostat merge [OPTIONS] FILE..."},
   };
   for (const Case& c : cases) {
     const Result r = RunWith(c.args);
     EXPECT_EQ(r.code, kExitOk) << c.args[0];
     EXPECT_NE(r.out.find(c.usage), std::string::npos) << r.out;
-    // Every command says which time base its dates are in.
-    EXPECT_NE(r.out.find("/UseUTC"), std::string::npos) << r.out;
+    // Every command that shows dates says which time base they are in.
+    if (c.args[0] != "merge") {
+      EXPECT_NE(r.out.find("/UseUTC"), std::string::npos) << r.out;
+    }
     EXPECT_EQ(r.err, "");
   }
 }

@@ -99,8 +99,11 @@ class Run:
         p = subprocess.run(RUNNER + [KELVOSTAT] + args, input=stdin, capture_output=True,
                            env=dict(os.environ, LC_ALL="C", TZ="UTC0"), timeout=120)
         self.code, self.out, self.err = p.returncode, p.stdout.decode(), p.stderr.decode()
-        # Standard error is a text stream on Windows; standard output is not.
+        # The raw bytes, for the line ends; the texts with LF line ends on
+        # every system, as the tests compare them.
+        self.raw = p.stdout
         if WINDOWS:
+            self.out = self.out.replace("\r\n", "\n")
             self.err = self.err.replace("\r\n", "\n")
 
 
@@ -489,12 +492,50 @@ class Streams(KelvostatTest):
             self.assertSameLines(p.stdout.decode(), want)
 
 
+class Windows(KelvostatTest):
+    """What differs on Windows: the line ends of the text, the wildcards."""
+
+    def test_line_ends(self):
+        log = self.write("one.bin", image((2, 5020, 1, 0, 1068336000, 1, 1, 1, 1, 1, 1)))
+        text_end = b"\r\n" if WINDOWS else b"\n"
+        for command in (["list"], ["list", "--json"], ["nodes"], ["days", "--json"], ["hours"],
+                        ["--help"]):
+            with self.subTest(command=command):
+                raw = Run(command + ([log] if command != ["--help"] else [])).raw
+                self.assertEqual(raw.count(b"\n"), raw.count(text_end))
+                self.assertTrue(raw.endswith(text_end))
+        # CSV ends its records with CR LF everywhere.
+        for command in (["list", "--csv"], ["nodes", "--csv"]):
+            with self.subTest(command=command):
+                raw = Run(command + [log]).raw
+                self.assertEqual(raw.count(b"\n"), 2)
+                self.assertEqual(raw.count(b"\r\n"), 2)
+
+    def test_wildcards_are_expanded_as_the_converters_search_does(self):
+        if not WINDOWS:
+            self.skipTest("the shell expands wildcards")
+        os.mkdir(self.path("stat"))
+        for n in (1, 2, 3):
+            self.write(f"stat/IP{n}.BIN", image((2, 5020, n, 0, 1068336000 + n, 1, 1, 1, 1, 1, 1)))
+        self.write("stat/OTHER.TXT", b"no binary log")
+        pattern = self.path("stat") + "\\IP*.BIN"
+        total = self.run_ok("nodes", pattern).splitlines()[-1].split()
+        self.assertEqual(total[:2], ["Total", "3"])
+        self.assertEqual(len(self.run_ok("list", "--json", self.path("stat") + "\\IP?.BIN")
+                             .splitlines()), 3)
+        run = Run(["nodes", self.path("stat") + "\\NONE*.BIN"])
+        self.assertEqual(run.code, 1)
+        self.assertIn("NONE*.BIN: no file matches", run.err)
+
+
 class CommandLine(KelvostatTest):
     def test_exit_codes_and_where_the_messages_go(self):
         log = self.write("one.bin", image((2, 5020, 1, 0, 1068336000, 1, 1, 1, 1, 1, 1)))
         missing = self.path("missing.bin")
         cases = [
             (["--help"], 0, "Usage: kelvostat [OPTIONS] COMMAND", ""),
+            (["/?"], 0, "Usage: kelvostat [OPTIONS] COMMAND", ""),
+            (["-?"], 0, "Usage: kelvostat [OPTIONS] COMMAND", ""),
             (["list", "--help"], 0, "Usage: kelvostat list [OPTIONS] FILE...", ""),
             (["--version"], 0, "kelvostat 1.", ""),
             ([], 2, "", "kelvostat: no command given"),

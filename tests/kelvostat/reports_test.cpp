@@ -60,7 +60,7 @@ ViewOptions ByKey() {
 template <class Write>
 std::string Output(Write write) {
   StringSink sink;
-  TextOut out(sink);
+  TextOut out(sink, "\n");
   write(out);
   out.Flush();
   return sink.text;
@@ -83,11 +83,11 @@ TEST(ListWriter, EachFormat) {
       // no field starts with a sign a spreadsheet takes for a formula.
       {ListFormat::kCsv,
        "Address,Start,Zone,Net,Node,Point,StartTime,Duration,BytesReceived,BytesSent,"
-       "FilesReceived,FilesSent,Flags,Incoming,Outgoing,Completed,PasswordProtected\n"
+       "FilesReceived,FilesSent,Flags,Incoming,Outgoing,Completed,PasswordProtected\r\n"
        "2:5020/1234.0,2003-11-09 15:22:02,2,5020,1234,0,1068391322,5,12345,2048,1,1,13,true,"
-       "false,true,true\n"
+       "false,true,true\r\n"
        "65535:65535/65535.65535,1970-01-01 00:00:00,65535,65535,65535,65535,0,'-2147483648,"
-       "4294967295,2147483648,255,255,0,false,false,false,false\n"},
+       "4294967295,2147483648,255,255,0,false,false,false,false\r\n"},
       {ListFormat::kJson,
        "{\"Address\":\"2:5020/1234.0\",\"Start\":\"2003-11-09 15:22:02\",\"Zone\":2,"
        "\"Net\":5020,\"Node\":1234,\"Point\":0,\"StartTime\":1068391322,\"Duration\":5,"
@@ -289,9 +289,9 @@ TEST(Views, SortTopHumanAndTheDataForms) {
       {"points folded into their node, as CSV", NodeSummary::Grouping::kNode,
        view(Format::kCsv, SortKey::kKey, 0, true),
        "Address,Zone,Net,Node,Sessions,Incoming,Outgoing,Completed,Failed,PasswordProtected,"
-       "BytesReceived,FilesReceived,BytesSent,FilesSent,OnlineSeconds\n"
-       "2:5020/1,2,5020,1,2,2,0,1,1,0,5100,0,2000000,0,30\n"
-       "2:5030/7,2,5030,7,2,0,2,0,2,0,0,0,0,0,70\n"},
+       "BytesReceived,FilesReceived,BytesSent,FilesSent,OnlineSeconds\r\n"
+       "2:5020/1,2,5020,1,2,2,0,1,1,0,5100,0,2000000,0,30\r\n"
+       "2:5030/7,2,5030,7,2,0,2,0,2,0,0,0,0,0,70\r\n"},
       {"nets by received bytes, as JSON", NodeSummary::Grouping::kNet,
        view(Format::kJson, SortKey::kReceived, 0, false),
        "{\"Address\":\"2:5020\",\"Zone\":2,\"Net\":5020,\"Sessions\":2,\"Incoming\":2,"

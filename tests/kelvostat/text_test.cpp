@@ -87,7 +87,7 @@ TEST(Text, OutputIsHandedOnInLargePiecesAndWhole) {
   StringSink sink;
   std::string expected;
   {
-    TextOut out(sink);
+    TextOut out(sink, "\n");
     for (int i = 0; i < 100000; ++i) {
       std::string line;
       AppendPadded(line, std::to_string(i), 12, i % 2 ? Align::kLeft : Align::kRight);
