@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/errors.h"
@@ -33,9 +33,15 @@ class FileSource : public ByteSource {
   }
 
  private:
+  // The system's own code and words, as the converter reports them: on
+  // Windows the C library keeps the system's code beside its errno.
   [[noreturn]] static void Fail() {
+#ifdef _WIN32
+    const int code = static_cast<int>(_doserrno);
+#else
     const int code = errno;
-    throw platform::EOSError(code, std::strerror(code));
+#endif
+    throw platform::EOSError(code);
   }
   std::FILE* file_;
 };
