@@ -84,5 +84,28 @@ TEST(Calendar, ParseDateTakesOnlyDatesThatExist) {
   }
 }
 
+TEST(Calendar, ParseDaySpanTakesAYearAMonthOrADay) {
+  struct Case {
+    const char* text;
+    const char* first;
+    const char* last;
+  };
+  const Case cases[] = {
+      {"2003", "2003-01-01", "2003-12-31"},       {"2003-11", "2003-11-01", "2003-11-30"},
+      {"2004-02", "2004-02-01", "2004-02-29"},    {"2003-02", "2003-02-01", "2003-02-28"},
+      {"2003-11-09", "2003-11-09", "2003-11-09"}, {"1970", "1970-01-01", "1970-12-31"},
+  };
+  for (const Case& c : cases) {
+    const auto span = ParseDaySpan(c.text);
+    ASSERT_TRUE(span) << c.text;
+    EXPECT_EQ(span->First, ParseDate(c.first)) << c.text;
+    EXPECT_EQ(span->Last, ParseDate(c.last)) << c.text;
+  }
+  for (const char* bad : {"", "203", "20031", "2003-1", "2003-13", "2003-00", "2003-11-31",
+                          "2003-11-", "2003/11", "y2k", "2003-11-09x"}) {
+    EXPECT_FALSE(ParseDaySpan(bad)) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace kelvostat
