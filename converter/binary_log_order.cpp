@@ -36,7 +36,7 @@ bool SameKey(const Entry& a, const Entry& b) noexcept {
   return a.high == b.high && a.low == b.low;
 }
 
-// ---- the radix sort, for entries whose keys are all different
+// ---- the fast sort, for entries whose keys are all different
 
 constexpr unsigned kDigits = 12;  // bytes of the key, the lowest first
 
@@ -46,9 +46,13 @@ unsigned Digit(const Entry& e, unsigned d) noexcept {
 }
 
 // Least significant byte first, each pass stable; a byte that all entries
-// have alike takes no pass. scratch holds at least n entries.
+// have alike takes no pass. scratch holds at least n entries. A few entries
+// are sorted by comparing them, cheaper than counting their bytes.
 void RadixSort(Entry* a, std::size_t n, Entry* scratch) {
-  if (n < 2) return;
+  if (n < 256) {
+    std::sort(a, a + n, Before);
+    return;
+  }
   std::vector<std::array<std::uint32_t, 256>> counts(kDigits);
   for (std::size_t k = 0; k < n; ++k) {
     for (unsigned d = 0; d < kDigits; ++d) ++counts[d][Digit(a[k], d)];

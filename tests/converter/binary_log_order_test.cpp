@@ -72,6 +72,10 @@ const Shape kShapes[] = {
      [](std::int32_t k, std::int32_t, std::mt19937& random) {
        return Rec(Below(random, 1000000), static_cast<std::uint16_t>(k));
      }},
+    {"a few distinct at random", 200,
+     [](std::int32_t k, std::int32_t, std::mt19937& random) {
+       return Rec(Below(random, 1000), static_cast<std::uint16_t>(k));
+     }},
     {"few keys at random", 3000,
      [](std::int32_t, std::int32_t, std::mt19937& random) {
        return Rec(Below(random, 8), static_cast<std::uint16_t>(Below(random, 3)));
