@@ -32,15 +32,16 @@ constexpr TPathEntry kTable[] = {
 };
 
 constexpr bool InPathOrder() {
-  for (int k = 0; k < static_cast<int>(std::size(kTable)); ++k) {
+  if (std::size(kTable) != std::size(kSimdPaths)) return false;
+  for (std::size_t k = 0; k < std::size(kTable); ++k) {
     if (kTable[k].path != kSimdPaths[k]) return false;
   }
-  return std::size(kTable) == std::size(kSimdPaths);
+  return true;
 }
 static_assert(InPathOrder(), "the table holds every path once, at its number");
 
 const TPathEntry& EntryOf(TSimdPath path) noexcept {
-  return kTable[static_cast<int>(path)];
+  return kTable[static_cast<std::size_t>(path)];
 }
 
 bool ProcessorRuns(TSimdPath path) noexcept {
