@@ -2,6 +2,7 @@
 // front to back, from a text in memory or from the line reader of a file.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -16,11 +17,11 @@ inline constexpr std::size_t kRunBytes = 64 * 1024;
 
 class TLogSource {
  public:
-  // The next run of whole lines, terminators included, up to the end of the
-  // log: it ends after the line break at or after its byte kRunBytes - 1 (or
-  // an earlier one), or at the end of the log, where `last` becomes true. A
-  // CR LF is never split. Past the end the run is empty, with `last` true. A run stays
-  // valid as long as the source.
+  // The next run of whole lines, terminators included: it ends after the
+  // line break at or after its byte kRunBytes - 1 (or an earlier one), or at
+  // the end of the log, where `last` becomes true. A CR LF is never split.
+  // Past the end the run is empty, with `last` true. A run stays valid as
+  // long as the source.
   virtual std::string_view NextRun(bool& last) = 0;
 
   // The end of the memory every run lies in: the bytes up to there may be
@@ -42,10 +43,7 @@ class TLogSource {
 class TTextSource final : public TLogSource {
  public:
   explicit TTextSource(std::string_view text, std::size_t runBytes = kRunBytes) noexcept
-      : text_(text),
-        runBytes_(runBytes < 1           ? 1
-                  : runBytes < kRunBytes ? runBytes
-                                         : kRunBytes) {}
+      : text_(text), runBytes_(std::clamp<std::size_t>(runBytes, 1, kRunBytes)) {}
 
   std::string_view NextRun(bool& last) override;
   const char* ReadableEnd() const noexcept override { return text_.data() + text_.size(); }
