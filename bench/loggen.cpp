@@ -2,6 +2,7 @@
 //
 //   loggen --sessions N [--seed S] [--logs K] [--prefix NAME] --out DIR
 //   loggen --pathological [--lines N] [--unconfirmed PCT] [--seed S] --out DIR
+//   loggen --sort-adversary --sessions N --out DIR
 //
 // The first form writes N sessions in all, spread evenly over K logs named
 // NAME_0001.log, NAME_0002.log, ... (the number as wide as K needs, at least
@@ -26,6 +27,12 @@
 // The second form writes one log, pathological.log, holding a single session
 // that never closes: N lines (200000 by default), every tenth a file being
 // sent or received, PCT percent of those (50 by default) never confirmed.
+//
+// The third form writes one log, sort_adversary.log, of N short sessions of
+// one node, each completed within its second, whose start times go up by two
+// seconds from session to session for the first half and then come down by
+// two from an odd second: the shape that drives a quicksort with the middle
+// item as pivot to peel off one record per partition.
 //
 // On success a summary goes to standard output as key=value pairs: logs,
 // sessions, kept (the sessions the converter is expected to store), lines
@@ -959,14 +966,29 @@ void WritePathological(LogWriter& out, std::uint64_t seed, std::uint64_t lines,
   }
 }
 
+// ---------------------------------------------------------------- sort adversary
+
+void WriteSortAdversary(LogWriter& out, std::uint64_t sessions) {
+  const std::uint64_t half = sessions / 2;
+  for (std::uint64_t k = 0; k < sessions; ++k) {
+    Clock clock(2003, 11, 9);
+    clock.Advance(static_cast<std::uint32_t>(k < half ? 2 * k : 2 * (sessions - k) - 1));
+    out.Line('+', clock, "Answering call");
+    out.Line('+', clock, "From 192.168.1.20 (binkp)");
+    out.Line(' ', clock, "Handshake time - 1 sec");
+    out.Line(' ', clock, "   Address : 2:5020/1234@fidonet");
+    out.Line('=', clock, "Session completed successfully");
+  }
+}
+
 // ---------------------------------------------------------------- command line
 
 [[noreturn]] void Usage(const char* message) {
   if (message != nullptr) std::fprintf(stderr, "loggen: %s\n", message);
-  std::fprintf(
-      stderr,
-      "usage: loggen --sessions N [--seed S] [--logs K] [--prefix NAME] --out DIR\n"
-      "       loggen --pathological [--lines N] [--unconfirmed PCT] [--seed S] --out DIR\n");
+  std::fprintf(stderr,
+               "usage: loggen --sessions N [--seed S] [--logs K] [--prefix NAME] --out DIR\n"
+               "       loggen --pathological [--lines N] [--unconfirmed PCT] [--seed S] --out DIR\n"
+               "       loggen --sort-adversary --sessions N --out DIR\n");
   std::exit(2);
 }
 
@@ -999,6 +1021,7 @@ int main(int argc, char** argv) {
   std::uint64_t lines = 200000;
   std::uint64_t unconfirmed = 50;
   bool pathological = false;
+  bool sortAdversary = false;
   std::string prefix = "ip";
   std::string outDir;
 
@@ -1021,6 +1044,8 @@ int main(int argc, char** argv) {
       unconfirmed = ParseNumber("--unconfirmed", value());
     } else if (arg == "--pathological") {
       pathological = true;
+    } else if (arg == "--sort-adversary") {
+      sortAdversary = true;
     } else if (arg == "--prefix") {
       prefix = value();
     } else if (arg == "--out") {
@@ -1033,6 +1058,10 @@ int main(int argc, char** argv) {
   }
   if (outDir.empty()) Usage("--out is required");
   if (!pathological && !haveSessions) Usage("--sessions is required");
+  if (pathological && sortAdversary) Usage("--pathological or --sort-adversary, not both");
+  // Its start times are seconds after a day of 2003: they must stay before 2038.
+  if (sortAdversary && sessions > 500000000)
+    Usage("--sort-adversary takes up to 500000000 sessions");
   if (logs == 0) Usage("--logs must be at least 1");
   if (unconfirmed > 100) Usage("--unconfirmed is a percentage, 0 to 100");
   if (prefix.empty() || prefix.find_first_of("/\\") != std::string::npos) {
@@ -1053,6 +1082,12 @@ int main(int argc, char** argv) {
     logs = 1;
     sessions = 1;
     kept = 1;
+  } else if (sortAdversary) {
+    out.Open((dir / "sort_adversary.log").string());
+    WriteSortAdversary(out, sessions);
+    out.Close();
+    logs = 1;
+    kept = sessions;
   } else {
     SessionWriter writer(seed, out);
     std::uint64_t written = 0;

@@ -8,10 +8,12 @@
 #
 #   --sizes small  (default) a 10 MB realistic set (10 thousand sessions) and
 #                  scaling at 10 and 100 thousand sessions, a pathological
-#                  session of 20 thousand lines; well under a minute.
+#                  session of 20 thousand lines, the sort adversary; well
+#                  under a minute.
 #   --sizes full   the 1 GB realistic set (1 million sessions), scaling at
 #                  100 thousand, 1 million and 10 million sessions, and the
-#                  pathological session of 200 thousand lines. Needs about
+#                  pathological session of 200 thousand lines, the sort
+#                  adversary. Needs about
 #                  11 GB of free disk at a time and a few minutes to an hour,
 #                  depending on the converter.
 #   --exe          the converter (default build/converter/kelvo2bin).
@@ -29,6 +31,11 @@
 #                  A command whose runs take more than --budget seconds in
 #                  all (default 60) stops after 3 runs.
 #   --seed         the generator's seed (default 1).
+#
+# The sort adversary, in both sizes, is one log of 300 thousand sessions
+# whose start times go up by even seconds and then down by odd ones: the
+# records come out of order with no two alike, the shape that a quicksort
+# around the middle item can only peel one by one.
 #
 # Every size is run in two layouts of the same sessions: one log, and many
 # logs of a thousand sessions each. Each case: the logs are generated, flushed
@@ -336,6 +343,15 @@ R[$patho,sessions]=1
 run_case "$patho" "$dir" 1
 if ((keep)); then mv -- "$dir" "$work/logs-pathological"; else rm -rf -- "$dir"; fi
 
+adversary="sort adversary"
+adversary_sessions=300000
+rm -rf -- "$dir"
+note "$adversary: generating $adversary_sessions sessions out of order"
+"$loggen" --sort-adversary --sessions "$adversary_sessions" --out "$dir" >/dev/null
+R[$adversary,sessions]=$adversary_sessions
+run_case "$adversary" "$dir" "$adversary_sessions"
+if ((keep)); then mv -- "$dir" "$work/logs-sort-adversary"; else rm -rf -- "$dir"; fi
+
 # ------------------------------------------------------------ output checks
 
 echo
@@ -394,7 +410,7 @@ if [[ -n $big_tag && $big_tag != "$small_tag" ]]; then
   done
 fi
 worst=$(for n in "${cases[@]}"; do
-  [[ $n == "$patho" || ${R[$n,kelvo]} == FAILED ]] && continue
+  [[ $n == "$patho" || $n == "$adversary" || ${R[$n,kelvo]} == FAILED ]] && continue
   awk -v k="${R[$n,kib]}" -v b="$base_kib" -v l="${R[$n,largest]}" -v s="${R[$n,stored]}" \
     -v n="$n" 'BEGIN { if (s > 0) printf "%.1f %s\n", (k * 1024 - b * 1024 - l) / s, n }'
 done | sort -n | tail -n 1)
@@ -405,6 +421,10 @@ if [[ -n ${R[$set_tag x1,kelvo]:-} && ${R[$patho,kelvo]} != FAILED ]]; then
   printf '  %-58s %7s   (target: at most 5)\n' "pathological session, s/MB / the $set_name's s/MB:" \
     "$(awk -v pt="${R[$patho,kelvo]}" -v pb="${R[$patho,bytes]}" -v st="${R[$set_tag x1,kelvo]}" \
       -v sb="${R[$set_tag x1,bytes]}" 'BEGIN { printf "%.2f", (pt / pb) / (st / sb) }')"
+fi
+if [[ ${R[$adversary,kelvo]:-FAILED} != FAILED ]]; then
+  printf '  %-58s %7.3f   (target: under 1)\n' "sort adversary, $adversary_sessions sessions, seconds:" \
+    "${R[$adversary,kelvo]}"
 fi
 identical="one log = many logs: "
 if ((layouts_diff == 0 && layouts_ok > 0)); then identical+="OK"; else identical+="DIFF"; fi

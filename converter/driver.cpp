@@ -3,13 +3,15 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 
 #include "converter/console.h"
 #include "converter/hist_coll.h"
+#include "converter/log_source.h"
 #include "converter/output_refusals.h"
 #include "converter/paths.h"
-#include "converter/run_state.h"
 #include "converter/session_parser.h"
+#include "converter/store_sink.h"
 #include "mstring/mapped_memory_stream.h"
 #include "mstring/text.h"
 #include "mstring/timer.h"
@@ -74,10 +76,15 @@ void StartSearch(std::optional<platform::DirSearch>& search, const std::string& 
   }
 }
 
+// The switches of the run, and the UTC bias fixed once for all of it.
+struct TRunOptions {
+  TParseOptions parse;
+  bool showCount = false;
+};
+
 // The walk over the logs and the binary log: every error raised here is the
-// run's end.
-void Convert(const std::string& pattern, const std::string& output) {
-  TRunState& state = RunState();
+// run's end. Returns the run's exit code.
+int Convert(const std::string& pattern, const std::string& output, const TRunOptions& options) {
   const std::string directory = LogDirectory(pattern);
   WriteGlyphs(std::string(66, '\xC4') + std::string(kLineEnd));
   std::optional<platform::DirSearch> search;
@@ -91,11 +98,7 @@ void Convert(const std::string& pattern, const std::string& output) {
   if (!search->Found()) WriteText("No log matches: " + pattern + std::string(kLineEnd));
 
   THistColl store;
-  state.RecordStore = &store;
-  struct TForget {
-    TRunState& state;
-    ~TForget() { state.RecordStore = nullptr; }
-  } forget{state};
+  TStoreSink sink(store, options.showCount);
   std::int32_t previousCount = 0;
 
   // A failed delete (no such file, or one that cannot go) is no error.
@@ -103,13 +106,13 @@ void Convert(const std::string& pattern, const std::string& output) {
 
   std::unique_ptr<mstring::TMappedMemoryStream> reader;
   while (search->Found()) {
-    state.CurrentFileName = search->Name();
-    WriteFlushed(state.CurrentFileName);
-    reader =
-        std::make_unique<mstring::TMappedMemoryStream>(LogPath(directory, state.CurrentFileName));
-    ParseSessions(*reader);
-    WriteText("\r" + state.CurrentFileName + " - Ok. (" +
-              std::to_string(store.Count() - previousCount) + ")   " + std::string(kLineEnd));
+    const std::string fileName = search->Name();
+    WriteFlushed(fileName);
+    reader = std::make_unique<mstring::TMappedMemoryStream>(LogPath(directory, fileName));
+    TReaderSource source(*reader);
+    if (!sink.ReadLog(fileName, source, options.parse)) return kExitError;
+    WriteText("\r" + fileName + " - Ok. (" + std::to_string(store.Count() - previousCount) +
+              ")   " + std::string(kLineEnd));
     previousCount = store.Count();
     search->Next();
     reader.reset();
@@ -119,6 +122,7 @@ void Convert(const std::string& pattern, const std::string& output) {
   WriteGlyphs(std::string(66, '\xCD') + std::string(kLineEnd));
   WriteText("Wasted time: ");
   WriteText(mstring::ElapsedText() + std::string(kLineEnd));
+  return kExitOk;
 }
 
 }  // namespace
@@ -171,11 +175,11 @@ int RunConverter(const std::vector<std::string>& args) {
         RefuseUsage(args[0], "Not an output name: " + args[2] + " (the log pattern comes first)"));
   }
 
-  TRunState& state = RunState();
+  TRunOptions options;
   std::string joined;
   for (std::size_t i = 1; i <= n; ++i) joined += " " + xbase::UpperAscii(args[i]);
-  state.UseUtc = HoldsSwitch(joined, "/USEUTC");
-  state.ShowCount = HoldsSwitch(joined, "/SHOWCOUNT");
+  options.parse.UseUtc = HoldsSwitch(joined, "/USEUTC");
+  options.showCount = HoldsSwitch(joined, "/SHOWCOUNT");
 
   if constexpr (!platform::kDosPaths) {
     // A shell expands an unquoted pattern before the program sees it: a
@@ -193,11 +197,11 @@ int RunConverter(const std::vector<std::string>& args) {
     }
   }
 
-  if (state.UseUtc) state.UtcBias = platform::UtcBiasMinutes();
+  if (options.parse.UseUtc) options.parse.UtcBias = platform::UtcBiasMinutes();
   mstring::StartTimer();
 
   try {
-    Convert(args[1], args[2]);
+    return FinishRun(Convert(args[1], args[2], options));
   } catch (const platform::Exception& e) {
     WriteText(e.Message() + std::string(kLineEnd));
     return FinishRun(kExitError);
@@ -208,7 +212,6 @@ int RunConverter(const std::vector<std::string>& args) {
     WriteText(std::string(e.what()) + std::string(kLineEnd));
     return FinishRun(kExitError);
   }
-  return FinishRun(kExitOk);
 }
 
 }  // namespace converter

@@ -1,5 +1,6 @@
 #include "converter/hist_coll.h"
 
+#include "converter/binary_log_order.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
 
@@ -40,7 +41,7 @@ bool InStrictOrder(const THistColl& store) {
 
 void WriteBinaryLog(THistColl& store, const std::string& fileName) {
   // Logs are read oldest first, so their records mostly come in order.
-  if (!InStrictOrder(store)) store.SortBy(CompareHistRec);
+  if (!InStrictOrder(store)) store.SortWith(SortInLogOrder);
 
   platform::WholeFileWriter file(fileName);
   constexpr std::size_t kBatch = 2048;

@@ -1,21 +1,13 @@
 #include "converter/line_scan.h"
 
 #include "converter/line_scan_kernel.h"
-#include "converter/vector_sets.h"
+#include "converter/simd_paths.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace converter {
-namespace scan {
-#if defined(KELVO_SCAN_AVX2)
-// Built in line_scan_avx2.cpp and line_scan_avx512.cpp, for processors that
-// have AVX2, or AVX-512 with its byte and word instructions.
-std::size_t ScanLinesAvx2(const char* text, std::size_t size, TLogLine* out) noexcept;
-std::size_t ScanLinesAvx512(const char* text, std::size_t size, TLogLine* out) noexcept;
-#endif
-}  // namespace scan
 
 namespace {
 
@@ -57,50 +49,21 @@ struct TSse2 {
 };
 #endif
 
-using TScan = std::size_t (*)(const char*, std::size_t, TLogLine*) noexcept;
-
-// The scan built for the set, or null when there is none.
-TScan ScanFor(TVectorSet set) noexcept {
-  switch (set) {
-    case TVectorSet::Portable:
-      return scan::ScanLinesWith<TPortable>;
-    case TVectorSet::Sse2:
-#if defined(__SSE2__)
-      return scan::ScanLinesWith<TSse2>;
-#else
-      return nullptr;
-#endif
-    case TVectorSet::Avx2:
-#if defined(KELVO_SCAN_AVX2)
-      return scan::ScanLinesAvx2;
-#else
-      return nullptr;
-#endif
-    case TVectorSet::Avx512:
-#if defined(KELVO_SCAN_AVX2)
-      return scan::ScanLinesAvx512;
-#else
-      return nullptr;
-#endif
-  }
-  return nullptr;
-}
-
 }  // namespace
 
-std::size_t ScanLines(const char* text, std::size_t size, TLogLine* out) noexcept {
-  static const TScan best = ScanFor(WidestVectorSet());
-  return best(text, size, out);
+std::size_t scan::ScanLinesPortable(const char* text, std::size_t size, TLogLine* out) noexcept {
+  return scan::ScanLinesWith<TPortable>(text, size, out);
 }
 
-bool ScanLinesWith(int kind, const char* text, std::size_t size, TLogLine* out,
-                   std::size_t& lines) noexcept {
-  if (kind < 0 || kind > 3) return false;
-  const auto set = static_cast<TVectorSet>(kind);
-  const TScan scan = ScanFor(set);
-  if (scan == nullptr || !HasVectorSet(set)) return false;
-  lines = scan(text, size, out);
-  return true;
+#if defined(__SSE2__)
+std::size_t scan::ScanLinesSse2(const char* text, std::size_t size, TLogLine* out) noexcept {
+  return scan::ScanLinesWith<TSse2>(text, size, out);
+}
+#endif
+
+std::size_t ScanLines(const char* text, std::size_t size, TLogLine* out) noexcept {
+  static const auto scanLines = RunKernels().scanLines;
+  return scanLines(text, size, out);
 }
 
 }  // namespace converter

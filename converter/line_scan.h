@@ -29,13 +29,8 @@ constexpr std::size_t MaxLinesOfRun(std::size_t want) noexcept {
 // LF, a lone CR or a lone LF ends a line) and classifies each into `out`;
 // returns the number of lines. Bytes after the last terminator form one more
 // line; so does an empty run. `out` holds at least size + 1 lines, or
-// MaxLinesOfRun(want) for a run of ReadLines(want).
+// MaxLinesOfRun(want) for a run of ReadLines(want). Scans on the run's path
+// (simd_paths.h).
 std::size_t ScanLines(const char* text, std::size_t size, TLogLine* out) noexcept;
-
-// The same through one of the block scans, for tests that compare them: 0 the
-// portable one, 1 SSE2, 2 AVX2, 3 AVX-512. False when the processor or the build does not
-// have that one.
-bool ScanLinesWith(int kind, const char* text, std::size_t size, TLogLine* out,
-                   std::size_t& lines) noexcept;
 
 }  // namespace converter

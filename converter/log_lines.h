@@ -1,5 +1,5 @@
-// The lines of one log, read a run at a time and classified as they are
-// read (line_scan.h).
+// The lines of one log, taken a run at a time from its source and classified
+// as they are taken (line_scan.h).
 #pragma once
 
 #include <cstdint>
@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "converter/line_scan.h"
-#include "mstring/mapped_memory_stream.h"
+#include "converter/log_source.h"
 
 namespace converter {
 
 class TLogLines {
  public:
-  explicit TLogLines(mstring::TMappedMemoryStream& reader);
+  explicit TLogLines(TLogSource& source);
 
-  // The next line, as ReadLine gives it, and the texts of TLineClass it
-  // holds. It stays valid as long as the reader's view.
+  // The next line, without its terminator, and the texts of TLineClass it
+  // holds. It stays valid as long as the source.
   std::string_view Next(std::uint16_t& classes) {
     if (at_ == count_) Refill();
     const TLogLine& line = lines_[at_++];
@@ -25,7 +25,8 @@ class TLogLines {
     return {line.text, line.size};
   }
 
-  // True once Next has given the log's last line, as the reader's Eof.
+  // True once Next has given the log's last line (as the line reader's Eof:
+  // a log that ends with a terminator has no empty line after it).
   bool Eof() const noexcept { return at_ == count_ && last_; }
 
   // The line Next gave last and the lines after it, up to the first for
@@ -53,16 +54,16 @@ class TLogLines {
   }
 
   // The end of the memory the lines lie in (see TSession).
-  const char* ReadableEnd() const noexcept { return reader_.ReadableEnd(); }
+  const char* ReadableEnd() const noexcept { return source_.ReadableEnd(); }
 
   // True when the log still holds every byte of `line` (one that Next gave)
   // and of its terminator: no other process has cut it there.
-  bool StillHolds(std::string_view line);
+  bool StillHolds(std::string_view line) { return source_.StillHolds(line); }
 
  private:
   void Refill();
 
-  mstring::TMappedMemoryStream& reader_;
+  TLogSource& source_;
   std::vector<TLogLine> lines_;
   std::size_t at_ = 0;
   std::size_t count_ = 0;

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "converter/node_address.h"
-#include "converter/run_state.h"
 #include "mstring/char_set.h"
 #include "mstring/text.h"
 #include "mstring/unix_time.h"
@@ -109,7 +108,8 @@ unsigned Two(const char* c) noexcept {
 
 // The Unix time of a canonical text, through the day cache; false when the
 // text is not canonical.
-bool CanonicalToUnix(std::string_view text, bool toUtc, std::int32_t& unix) noexcept {
+bool CanonicalToUnix(std::string_view text, bool toUtc, std::int32_t utcBias,
+                     std::int32_t& unix) noexcept {
   thread_local TDayCache cache;
   if (text.size() != 20) return false;
   const char* c = text.data();
@@ -126,7 +126,7 @@ bool CanonicalToUnix(std::string_view text, bool toUtc, std::int32_t& unix) noex
     unix = 0;
     return true;
   }
-  const std::int32_t bias = toUtc ? UtcBias() : 0;
+  const std::int32_t bias = toUtc ? utcBias : 0;
   if (!cache.baseKnown || cache.baseToUtc != toUtc || cache.baseBias != bias) {
     FillBase(cache, toUtc, bias);
   }
@@ -136,14 +136,15 @@ bool CanonicalToUnix(std::string_view text, bool toUtc, std::int32_t& unix) noex
   }
   std::int64_t fileTime = static_cast<std::int64_t>(cache.midnight) +
                           (hour * std::int64_t{3600} + minute * 60 + second) * 10000000;
-  if (toUtc) fileTime += static_cast<std::int64_t>(UtcBias()) * 600000000;
+  if (toUtc) fileTime += static_cast<std::int64_t>(utcBias) * 600000000;
   unix = fileTime < 0 ? 0 : mstring::FileTimeToUnix(static_cast<std::uint64_t>(fileTime));
   return true;
 }
 
 // Any other text, by the word rules; apart, so that the canonical path
 // stays small.
-[[gnu::noinline]] std::int32_t WordsToUnix(std::string_view text, bool toUtc) noexcept {
+[[gnu::noinline]] std::int32_t WordsToUnix(std::string_view text, bool toUtc,
+                                           std::int32_t utcBias) noexcept {
   platform::SystemTime t;
   t.Day = Field(1, text);
   t.Month = MonthOf(mstring::ExtractWordView(2, text, kTimestampDelims));
@@ -158,16 +159,16 @@ bool CanonicalToUnix(std::string_view text, bool toUtc, std::int32_t& unix) noex
   std::uint64_t fileTime = 0;
   if (!platform::SystemTimeToFileTime(t, fileTime)) return 0;
   const std::int64_t shifted =
-      static_cast<std::int64_t>(fileTime) + static_cast<std::int64_t>(UtcBias()) * 600000000;
+      static_cast<std::int64_t>(fileTime) + static_cast<std::int64_t>(utcBias) * 600000000;
   if (shifted < 0) return 0;
   return mstring::FileTimeToUnix(static_cast<std::uint64_t>(shifted));
 }
 
 }  // namespace
 
-std::int32_t LogTimeToUnix(std::string_view text, bool toUtc) noexcept {
-  if (std::int32_t unix = 0; CanonicalToUnix(text, toUtc, unix)) return unix;
-  return WordsToUnix(text, toUtc);
+std::int32_t LogTimeToUnix(std::string_view text, bool toUtc, std::int32_t utcBias) noexcept {
+  if (std::int32_t unix = 0; CanonicalToUnix(text, toUtc, utcBias, unix)) return unix;
+  return WordsToUnix(text, toUtc, utcBias);
 }
 
 }  // namespace converter

@@ -7,11 +7,11 @@
 namespace converter {
 
 // The Unix time of the local date and time in a timestamp text, shifted by
-// the run's UtcBias when toUtc is true. Words are split at blanks, '-' and
-// ':'; the month is found by name in "JanFeb...Dec" (a partial name counts
-// where it is first found). Fields that form no valid date and time read as
-// 0, shifted or not; valid ones are clamped to 0 .. 2147483647 after the
-// shift.
-std::int32_t LogTimeToUnix(std::string_view text, bool toUtc) noexcept;
+// utcBias (minutes to add to a local time to obtain UTC) when toUtc is true.
+// Words are split at blanks, '-' and ':'; the month is found by name in
+// "JanFeb...Dec" (a partial name counts where it is first found). Fields that
+// form no valid date and time read as 0, shifted or not; valid ones are
+// clamped to 0 .. 2147483647 after the shift.
+std::int32_t LogTimeToUnix(std::string_view text, bool toUtc, std::int32_t utcBias) noexcept;
 
 }  // namespace converter

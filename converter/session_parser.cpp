@@ -1,23 +1,14 @@
 #include "converter/session_parser.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <new>
-#include <string>
 #include <string_view>
 #include <vector>
 
-#include "converter/console.h"
-#include "converter/hist_coll.h"
 #include "converter/line_class.h"
 #include "converter/line_search.h"
 #include "converter/log_lines.h"
 #include "converter/log_time.h"
 #include "converter/node_address.h"
-#include "converter/run_state.h"
 #include "converter/transfers.h"
-#include "platform/errors.h"
-#include "platform/platform.h"
 
 namespace converter {
 namespace {
@@ -53,8 +44,9 @@ bool IsClosingLine(std::string_view line) {
 }
 
 // The Unix time of the timestamp in columns 3 to 22.
-std::int32_t TimeOf(std::string_view line, bool useUtc) {
-  return LogTimeToUnix(line.size() > 2 ? line.substr(2, 20) : std::string_view(), useUtc);
+std::int32_t TimeOf(std::string_view line, const TParseOptions& options) {
+  return LogTimeToUnix(line.size() > 2 ? line.substr(2, 20) : std::string_view(), options.UseUtc,
+                       options.UtcBias);
 }
 
 std::string_view AddressText(std::string_view line) {
@@ -64,27 +56,44 @@ std::string_view AddressText(std::string_view line) {
   return text.substr(0, text.find(' '));
 }
 
-std::string PadLeft(std::int32_t value, std::size_t width) {
-  std::string digits = std::to_string(value);
-  if (digits.size() < width) digits.insert(0, width - digits.size(), ' ');
-  return digits;
-}
+}  // namespace
 
-[[noreturn]] void StopOnError(const std::string& message) {
-  try {
-    WriteFlushed("\r\nError: " + message + " (1)\r\n");
-  } catch (...) {
-    // The console itself failed; the exit code still tells.
+bool EvaluateSession(const TSession& s, const TParseOptions& options, THistRec& rec) {
+  // Every text in any line first; the lines that hold the texts a rule
+  // wants the first or last of are then looked for only when there are such.
+  std::uint16_t any = 0;
+  for (std::int32_t i = 0; i < s.Count(); ++i) any |= s.Classes(i);
+  const auto first = [&](std::uint16_t text) { return any & text ? FindLine(s, text) : -1; };
+  const auto latest = [&](std::uint16_t text) { return any & text ? FindLastLine(s, text) : -1; };
+  if (any & lcPasswordFailure) return false;
+  const std::string_view last = s.Line(s.Count() - 1);
+
+  const std::int32_t handshake = first(lcHandshake);
+  rec.StartTime = TimeOf(handshake != -1 ? s.Line(handshake) : last, options);
+
+  // The session ends with its last protocol line, else its last end of
+  // batch, else its last line; an aborted session with its last line. Times
+  // are never negative, so the difference cannot overflow.
+  std::int32_t ending = -1;
+  if (!AtColumn(last, kAborted, kEventColumn)) {
+    ending = latest(lcProtocolComplete);
+    if (ending == -1) ending = latest(lcEndOfBatch);
   }
-  std::exit(1);
+  rec.Duration = TimeOf(ending != -1 ? s.Line(ending) : last, options) - rec.StartTime;
+
+  const std::int32_t address = first(lcAddress);
+  if (address == -1) return false;
+  if (any & lcPasswordProtected) rec.Flags |= hfPasswordProtected;
+  ParseNodeAddress(AddressText(s.Line(address)), rec.Zone, rec.Net, rec.Node, rec.Point);
+  AccountTransfers(s, rec);
+  if (any & lcCompletedSuccess) rec.Flags |= hfCompleted;
+  return true;
 }
 
-void ParseLog(mstring::TMappedMemoryStream& reader) {
-  TRunState& state = RunState();
-  std::int32_t counter = 0;
+void ParseSessions(TLogSource& source, const TParseOptions& options, TSessionSink& sink) {
   // What the remembered call line says, worked out when it is met.
   std::uint8_t callFlags = 0;
-  TLogLines log(reader);
+  TLogLines log(source);
   std::vector<TLogLine> spill;
   const auto closes = [](const TLogLine& line) {
     return (line.classes & (lcSessionAborted | lcSessionCompleted)) != 0 &&
@@ -110,63 +119,17 @@ void ParseLog(mstring::TMappedMemoryStream& reader) {
 
     // In session: every line up to a closing line or the end of the file.
     const TSession session{log.Through(closes, spill), log.ReadableEnd()};
-    if (!EvaluateSession(session, state.UseUtc, rec)) continue;
+    if (!EvaluateSession(session, options, rec)) continue;
     // A log cut by another process under this session leaves zeros where
     // its lines were: such a record is no session of the log.
     if (!log.StillHolds(session.Line(session.Count() - 1))) continue;
-
-    ++counter;
-    if (state.ShowCount) {
-      WriteFlushed("\r" + state.CurrentFileName + " - " + PadLeft(counter, 6));
-    }
-    AddRecord(*state.RecordStore, rec);
+    sink.Take(rec);
   }
 }
 
-}  // namespace
-
-bool EvaluateSession(const TSession& s, bool useUtc, THistRec& rec) {
-  // Every text in any line first; the lines that hold the texts a rule
-  // wants the first or last of are then looked for only when there are such.
-  std::uint16_t any = 0;
-  for (std::int32_t i = 0; i < s.Count(); ++i) any |= s.Classes(i);
-  const auto first = [&](std::uint16_t text) { return any & text ? FindLine(s, text) : -1; };
-  const auto latest = [&](std::uint16_t text) { return any & text ? FindLastLine(s, text) : -1; };
-  if (any & lcPasswordFailure) return false;
-  const std::string_view last = s.Line(s.Count() - 1);
-
-  const std::int32_t handshake = first(lcHandshake);
-  rec.StartTime = TimeOf(handshake != -1 ? s.Line(handshake) : last, useUtc);
-
-  // The session ends with its last protocol line, else its last end of
-  // batch, else its last line; an aborted session with its last line. Times
-  // are never negative, so the difference cannot overflow.
-  std::int32_t ending = -1;
-  if (!AtColumn(last, kAborted, kEventColumn)) {
-    ending = latest(lcProtocolComplete);
-    if (ending == -1) ending = latest(lcEndOfBatch);
-  }
-  rec.Duration = TimeOf(ending != -1 ? s.Line(ending) : last, useUtc) - rec.StartTime;
-
-  const std::int32_t address = first(lcAddress);
-  if (address == -1) return false;
-  if (any & lcPasswordProtected) rec.Flags |= hfPasswordProtected;
-  ParseNodeAddress(AddressText(s.Line(address)), rec.Zone, rec.Net, rec.Node, rec.Point);
-  AccountTransfers(s, rec);
-  if (any & lcCompletedSuccess) rec.Flags |= hfCompleted;
-  return true;
-}
-
-void ParseSessions(mstring::TMappedMemoryStream& reader) {
-  try {
-    ParseLog(reader);
-  } catch (const platform::Exception& e) {
-    StopOnError(e.Message());
-  } catch (const std::bad_alloc&) {
-    StopOnError(platform::EOutOfMemory().Message());
-  } catch (const std::exception& e) {
-    StopOnError(e.what());
-  }
+void ParseSessions(std::string_view log, const TParseOptions& options, TSessionSink& sink) {
+  TTextSource source(log);
+  ParseSessions(source, options, sink);
 }
 
 }  // namespace converter

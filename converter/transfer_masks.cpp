@@ -1,23 +1,14 @@
 #include "converter/transfer_masks.h"
 
-#include "converter/vector_sets.h"
+#include "converter/simd_paths.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace converter {
-namespace masks {
-#if defined(KELVO_SCAN_AVX2)
-// Built in transfer_masks_avx2.cpp and transfer_masks_avx512.cpp.
-TTransferMasks TransferMasksAvx2(const char* p) noexcept;
-TTransferMasks TransferMasksAvx512(const char* p) noexcept;
-#endif
-}  // namespace masks
 
-namespace {
-
-TTransferMasks PortableMasks(const char* p) noexcept {
+TTransferMasks masks::TransferMasksPortable(const char* p) noexcept {
   TTransferMasks m{0, 0};
   for (int k = 0; k < 64; ++k) {
     const char c = p[k];
@@ -28,7 +19,7 @@ TTransferMasks PortableMasks(const char* p) noexcept {
 }
 
 #if defined(__SSE2__)
-TTransferMasks Sse2Masks(const char* p) noexcept {
+TTransferMasks masks::TransferMasksSse2(const char* p) noexcept {
   TTransferMasks m{0, 0};
   const auto same = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
   for (int k = 0; k < 4; ++k) {
@@ -45,49 +36,9 @@ TTransferMasks Sse2Masks(const char* p) noexcept {
 }
 #endif
 
-using TMasks = TTransferMasks (*)(const char*) noexcept;
-
-// The masks built for the set, or null when there is none.
-TMasks MasksFor(TVectorSet set) noexcept {
-  switch (set) {
-    case TVectorSet::Portable:
-      return PortableMasks;
-    case TVectorSet::Sse2:
-#if defined(__SSE2__)
-      return Sse2Masks;
-#else
-      return nullptr;
-#endif
-    case TVectorSet::Avx2:
-#if defined(KELVO_SCAN_AVX2)
-      return masks::TransferMasksAvx2;
-#else
-      return nullptr;
-#endif
-    case TVectorSet::Avx512:
-#if defined(KELVO_SCAN_AVX2)
-      return masks::TransferMasksAvx512;
-#else
-      return nullptr;
-#endif
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 TTransferMasks TransferMasks(const char* p) noexcept {
-  static const TMasks best = MasksFor(WidestVectorSet());
-  return best(p);
-}
-
-bool TransferMasksWith(int kind, const char* p, TTransferMasks& m) noexcept {
-  if (kind < 0 || kind > 3) return false;
-  const auto set = static_cast<TVectorSet>(kind);
-  const TMasks masks = MasksFor(set);
-  if (masks == nullptr || !HasVectorSet(set)) return false;
-  m = masks(p);
-  return true;
+  static const auto transferMasks = RunKernels().transferMasks;
+  return transferMasks(p);
 }
 
 }  // namespace converter

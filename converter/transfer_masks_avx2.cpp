@@ -1,5 +1,8 @@
 // The masks of transfer_masks.h with AVX2, 32 bytes at a time. This file
-// alone is built for AVX2; it is called only where the processor has it.
+// alone is built for AVX2; it is called only where the processor has it. Its entry is
+// declared in simd_paths.h, which is not included here: the standard headers
+// that one brings must not be compiled for AVX2, lest the linker keep their
+// inline functions from this file for the whole program.
 #include <immintrin.h>
 
 #include "converter/transfer_masks.h"

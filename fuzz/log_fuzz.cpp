@@ -7,8 +7,9 @@
 // or in runs split by the line scan; the reader stops at the
 // file's end; every record the parser keeps has a start time of 0 or later
 // and no flag beyond the four known ones; there are no more records than
-// lines; the binary log holds exactly the store's records, in binary log
-// order.
+// lines; the same bytes parsed from memory, in runs of another size, give
+// the same records; the binary log holds exactly the store's records, in
+// binary log order.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,8 +20,9 @@
 #include "converter/hist_coll.h"
 #include "converter/line_class.h"
 #include "converter/line_scan.h"
-#include "converter/run_state.h"
+#include "converter/log_source.h"
 #include "converter/session_parser.h"
+#include "converter/store_sink.h"
 #include "fuzz/fuzz_check.h"
 #include "mstring/mapped_memory_stream.h"
 #include "platform/platform.h"
@@ -83,6 +85,11 @@ void CheckRuns(const std::string& path, std::size_t want) {
   }
 }
 
+struct TRecordList final : converter::TSessionSink {
+  std::vector<converter::THistRec> records;
+  void Take(const converter::THistRec& rec) override { records.push_back(rec); }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -95,16 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckRuns(logPath, size % 97 + 1);
 
   converter::THistColl store;
-  converter::TRunState& state = converter::RunState();
-  state.RecordStore = &store;
-  state.CurrentFileName = "fuzz.log";
-  state.ShowCount = false;
-  state.UseUtc = false;
+  converter::TStoreSink sink(store, false);
   {
     mstring::TMappedMemoryStream reader(logPath);
-    converter::ParseSessions(reader);
+    converter::TReaderSource source(reader);
+    FUZZ_CHECK(sink.ReadLog("fuzz.log", source, {}));
   }
-  state.RecordStore = nullptr;
 
   const std::int32_t count = store.Count();
   FUZZ_CHECK(static_cast<std::size_t>(count) <= lines);
@@ -112,6 +115,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const converter::THistRec& rec = store.RecordAt(i);
     FUZZ_CHECK(rec.StartTime >= 0);
     FUZZ_CHECK(rec.Flags < 16);
+  }
+
+  const std::string_view logBytes(reinterpret_cast<const char*>(data), size);
+  converter::TTextSource text(logBytes, size % 89 + 1);
+  TRecordList fromMemory;
+  converter::ParseSessions(text, {}, fromMemory);
+  FUZZ_CHECK(fromMemory.records.size() == static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count; ++i) {
+    FUZZ_CHECK(std::memcmp(&fromMemory.records[static_cast<std::size_t>(i)], &store.RecordAt(i),
+                           sizeof(converter::THistRec)) == 0);
   }
 
   converter::WriteBinaryLog(store, outPath);

@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "converter/log_time.h"
-#include "converter/run_state.h"
 #include "fuzz/fuzz_check.h"
 #include "mstring/text.h"
 
@@ -50,18 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const auto bias = static_cast<std::int16_t>(static_cast<std::uint16_t>(data[0] | data[1] << 8));
   const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
-  converter::RunState().UtcBias = bias;
 
-  const std::int64_t local = converter::LogTimeToUnix(text, false);
-  const std::int64_t utc = converter::LogTimeToUnix(text, true);
+  const std::int64_t local = converter::LogTimeToUnix(text, false, bias);
+  const std::int64_t utc = converter::LogTimeToUnix(text, true, bias);
   FUZZ_CHECK(local >= 0 && local <= kMax);
   FUZZ_CHECK(utc >= 0 && utc <= kMax);
 
   if (local > 0 && local < kMax) {
-    FUZZ_CHECK(converter::LogTimeToUnix(Stamp(local), false) == local);
+    FUZZ_CHECK(converter::LogTimeToUnix(Stamp(local), false, bias) == local);
     const std::int64_t moved = local + std::int64_t{bias} * 60;
     if (moved > 0 && moved < kMax) FUZZ_CHECK(utc == moved);
   }
-  converter::RunState().UtcBias = 0;
   return 0;
 }

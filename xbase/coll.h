@@ -34,14 +34,18 @@ using TCompareFunc = int32_t (*)(void* a, void* b);
 // so these steps must not be "improved": Hoare partitioning around the item
 // that is in the middle slot when the range is entered (taken once, it stays
 // the pivot while items move), compare always called as (item, pivot),
-// recursion into the left part and a loop over the right part. compare must
-// be a consistent order; the scans then need no bounds tests.
+// the parts l..j and i..r that each partition leaves sorted each on its own
+// when it holds two items or more. compare must be a consistent order; the
+// scans then need no bounds tests.
+//
+// The two parts are disjoint, so the order in which they are sorted changes
+// nothing: the sort recurses into the smaller one and loops over the larger,
+// which keeps the recursion within log2 of the count deep whatever the input.
 template <class Cmp>
 void SortRange(void** a, int32_t l, int32_t r, Cmp&& compare) {
   if (l > r) return;
-  int32_t i;
-  do {
-    i = l;
+  for (;;) {
+    int32_t i = l;
     int32_t j = r;
     // l + (r - l) / 2 is (l + r) div 2 for indexes, without the overflow.
     void* const pivot = a[l + (r - l) / 2];
@@ -54,9 +58,16 @@ void SortRange(void** a, int32_t l, int32_t r, Cmp&& compare) {
         --j;
       }
     } while (i <= j);
-    if (l < j) SortRange(a, l, j, compare);
-    l = i;
-  } while (i < r);
+    if (j - l < r - i) {
+      if (l < j) SortRange(a, l, j, compare);
+      if (i >= r) return;
+      l = i;
+    } else {
+      if (i < r) SortRange(a, i, r, compare);
+      if (l >= j) return;
+      r = j;
+    }
+  }
 }
 
 // The same sort for a plain compare function.
@@ -102,6 +113,13 @@ class TColl : public TAdvCpObject {
   template <class Cmp>
   void SortBy(Cmp&& compare) {
     if (count_ > 0) SortRange(items_, 0, count_ - 1, std::forward<Cmp>(compare));
+  }
+
+  // Hands the array of the Count() items to a sort of the caller's, which
+  // must only rearrange them; nothing is called for an empty collection.
+  template <class Sort>
+  void SortWith(Sort&& sort) {
+    if (count_ > 0) sort(items_, count_);
   }
 
   // Makes the target hold copies of this collection's items, in this

@@ -7,6 +7,7 @@
 
 #include "converter/line_class.h"
 #include "converter/line_scan.h"
+#include "tests/converter/on_asked_simd_path.h"
 
 namespace converter {
 namespace {
@@ -60,19 +61,17 @@ std::vector<TExpected> Expected(const std::string& run) {
 void ExpectScansAgree(const std::string& run) {
   const std::vector<TExpected> expected = Expected(run);
   std::vector<TLogLine> out(run.size() + 1);
-  for (int kind = 0; kind < 4; ++kind) {
-    std::size_t n = 0;
-    if (!ScanLinesWith(kind, run.data(), run.size(), out.data(), n)) continue;
-    ASSERT_EQ(n, expected.size()) << "scan " << kind;
-    for (std::size_t i = 0; i < n; ++i) {
-      ASSERT_EQ(std::string_view(out[i].text, out[i].size), expected[i].line)
-          << "scan " << kind << " line " << i;
-      ASSERT_EQ(out[i].classes, expected[i].classes) << "scan " << kind << " line " << i;
-    }
+  const std::size_t n = ScanLines(run.data(), run.size(), out.data());
+  ASSERT_EQ(n, expected.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    ASSERT_EQ(std::string_view(out[i].text, out[i].size), expected[i].line) << "line " << i;
+    ASSERT_EQ(out[i].classes, expected[i].classes) << "line " << i;
   }
 }
 
-TEST(ScanLines, TerminatorsAsTheLineReaderCutsThem) {
+using LineScan = OnAskedSimdPath;
+
+TEST_F(LineScan, TerminatorsAsTheLineReaderCutsThem) {
   // Bytes after the last terminator are one more line; a run that ends with
   // one has none after it; an empty run is one empty line.
   for (const std::string run :
@@ -104,7 +103,7 @@ TEST(ScanLines, TerminatorsAsTheLineReaderCutsThem) {
 // Generated runs: every text whole, cut short and in the wrong case, the
 // byte pairs the scan looks for on their own, CRs and LFs in every order,
 // NULs and high bytes, at every place of the 64-byte blocks and across them.
-TEST(ScanLines, EveryScanFindsWhatAPlainSearchFinds) {
+TEST_F(LineScan, FindsWhatAPlainSearchFinds) {
   std::mt19937 random(20031109);
   const std::vector<std::string> pieces = [] {
     std::vector<std::string> p;
@@ -142,7 +141,7 @@ TEST(ScanLines, EveryScanFindsWhatAPlainSearchFinds) {
   }
 }
 
-TEST(ScanLines, ClassifyLineAgreesWithTheScan) {
+TEST_F(LineScan, ClassifyLineAgreesWithTheScan) {
   const std::string line = "  09 Nov 2003 15:22:01 Sending 'A' Sent A Part of 'x' Received";
   std::vector<TLogLine> out(line.size() + 1);
   ASSERT_EQ(ScanLines(line.data(), line.size(), out.data()), 1u);

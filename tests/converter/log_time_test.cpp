@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "converter/log_time.h"
-#include "converter/run_state.h"
 
 namespace converter {
 namespace {
@@ -36,7 +35,7 @@ TEST(LogTimeToUnix, LocalTimes) {
       {"", 0},
       {"garbage", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(LogTimeToUnix(c.text, false), c.value) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(LogTimeToUnix(c.text, false, 0), c.value) << c.text;
 }
 
 TEST(LogTimeToUnix, ShiftsToUtcByTheRunsBias) {
@@ -55,10 +54,8 @@ TEST(LogTimeToUnix, ShiftsToUtcByTheRunsBias) {
       {300, "01 Jan 2003 24:00:00", 0},
   };
   for (const Case& c : cases) {
-    RunState().UtcBias = c.bias;
-    EXPECT_EQ(LogTimeToUnix(c.text, true), c.value) << c.bias << " " << c.text;
+    EXPECT_EQ(LogTimeToUnix(c.text, true, c.bias), c.value) << c.bias << " " << c.text;
   }
-  RunState().UtcBias = 0;
 }
 
 }  // namespace

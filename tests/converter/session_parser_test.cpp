@@ -1,181 +1,409 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
+#include <initializer_list>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "converter/hist_coll.h"
-#include "converter/run_state.h"
+#include "converter/log_source.h"
 #include "converter/session_parser.h"
-
-namespace fs = std::filesystem;
+#include "converter/session_reference.h"
+#include "platform/errors.h"
 
 namespace converter {
 namespace {
 
-// "hh:mm:ss event" as a log line of 09 Nov 2003.
-std::string At(const std::string& time, const std::string& event) {
-  return "  09 Nov 2003 " + time + " " + event;
-}
-
 constexpr std::int32_t k10h = 1068372000;  // 09 Nov 2003 10:00:00
 
-// Parses a log made of the lines (CR LF after each) and returns the records.
-std::vector<THistRec> Parse(const std::vector<std::string>& lines, bool showCount = false) {
-  // ctest runs the tests of this file in parallel: one file a test.
-  const fs::path path = fs::temp_directory_path() /
-                        (std::string("kelvo-parser-") +
-                         testing::UnitTest::GetInstance()->current_test_info()->name() + ".log");
-  {
-    std::ofstream out(path, std::ios::binary);
-    for (const std::string& line : lines) out << line << "\r\n";
+// A log line of 09 Nov 2003 from "hh:mm:ss event": two columns, the
+// timestamp, a blank, the event from column 24. A line that starts with '='
+// is taken as it stands after the '='.
+std::string Line(std::string_view spec) {
+  if (!spec.empty() && spec[0] == '=') return std::string(spec.substr(1));
+  return "  09 Nov 2003 " + std::string(spec);
+}
+
+// The lines, each followed by `end`.
+std::string Log(std::initializer_list<std::string_view> lines, std::string_view end = "\r\n") {
+  std::string log;
+  for (std::string_view l : lines) log += Line(l) + std::string(end);
+  return log;
+}
+
+// A record as one text: the start in seconds from 10:00:00, the duration, the
+// flags (Incoming, Outgoing, Completed, Password-protected), the address, the
+// bytes and files received and sent.
+std::string Show(const THistRec& r) {
+  char text[160];
+  std::snprintf(text, sizeof text, "@%d +%d %c%c%c%c %d:%d/%d.%d r%d/%d s%d/%d", r.StartTime - k10h,
+                r.Duration, r.Flags & hfIncoming ? 'I' : '-', r.Flags & hfOutgoing ? 'O' : '-',
+                r.Flags & hfCompleted ? 'C' : '-', r.Flags & hfPasswordProtected ? 'P' : '-',
+                r.Zone, r.Net, r.Node, r.Point, r.BytesReceived, r.FilesReceived, r.BytesSent,
+                r.FilesSent);
+  return text;
+}
+
+struct TRecords final : TSessionSink {
+  std::vector<std::string> shown;
+  void Take(const THistRec& rec) override { shown.push_back(Show(rec)); }
+};
+
+// The records of a log given in runs of `runBytes`, which the rules as
+// written give too.
+std::vector<std::string> Parse(std::string_view log, std::size_t runBytes = kRunBytes,
+                               const TParseOptions& options = {}) {
+  TTextSource source(log, runBytes);
+  TRecords records;
+  ParseSessions(source, options, records);
+  std::vector<std::string> plain;
+  for (const THistRec& rec : reference::ParseLog(log, options)) plain.push_back(Show(rec));
+  EXPECT_EQ(records.shown, plain) << "the rules as written";
+  return records.shown;
+}
+
+// The records of a log, which must be the same however it is cut into runs.
+std::vector<std::string> ParseInRuns(std::string_view log) {
+  const std::vector<std::string> whole = Parse(log);
+  for (const std::size_t runBytes : {1u, 2u, 7u, 40u, 100u}) {
+    EXPECT_EQ(Parse(log, runBytes), whole) << "runs of " << runBytes;
   }
-  THistColl store;
-  RunState().RecordStore = &store;
-  RunState().ShowCount = showCount;
-  RunState().CurrentFileName = "test.log";
-  {
-    mstring::TMappedMemoryStream reader(path.string());
-    ParseSessions(reader);
+  return whole;
+}
+
+constexpr std::string_view kAddress = "10:00:00    Address : 2:5020/1234.5@fidonet";
+constexpr const char* kAt5020 = "2:5020/1234.5 r0/0 s0/0";
+
+struct TCase {
+  const char* name;
+  std::string log;
+  std::vector<std::string> records;
+};
+
+void ExpectRecords(const std::vector<TCase>& cases) {
+  for (const TCase& c : cases) EXPECT_EQ(ParseInRuns(c.log), c.records) << c.name;
+}
+
+std::string R(const char* head, const char* address = kAt5020) {
+  return std::string(head) + " " + address;
+}
+
+TEST(ParseSessions, Framing) {
+  ExpectRecords({
+      {"an empty log", "", {}},
+      {"no opening line", Log({"10:00:00 Mailer started", kAddress}), {}},
+      {"CONNECT in any letter case opens",
+       Log({"10:00:00 cOnNeCt 33600", kAddress, "10:00:05 Session aborted"}),
+       {R("@5 +0 ----")}},
+      {"To and From only as written",
+       Log({"10:00:00 to 2:5020/1", kAddress, "10:00:05 Session aborted", "10:01:00 FROM x",
+            kAddress, "10:01:05 Session aborted"}),
+       {}},
+      {"To at column 23 that stands earlier too",
+       Log({"= To  Nov 2003 10:00:00 To x", kAddress, "10:00:05 Session aborted"}),
+       {}},
+      {"To and From marks of the opening line",
+       Log({"10:00:00 To 2:5020/1", kAddress, "10:00:01 Session aborted", "10:01:00 From x To y",
+            kAddress, "10:01:01 Session aborted"}),
+       {R("@1 +0 -O--"), R("@61 +0 IO--")}},
+      {"the last call line decides and lasts",
+       Log({"09:00:00 Answering call", "09:00:01 Dialling 2:5020/1", "10:00:00 CONNECT 33600",
+            kAddress, "10:00:01 Session aborted", "10:10:00 CONNECT 33600", kAddress,
+            "10:10:01 Session aborted"}),
+       {R("@1 +0 -O--"), R("@601 +0 -O--")}},
+      {"a call line inside a session is not remembered",
+       Log({"09:00:00 Answering call", "10:00:00 CONNECT 33600", "10:00:00 Dialling 1:1/1",
+            kAddress, "10:00:01 Session aborted", "10:10:00 CONNECT 33600", kAddress,
+            "10:10:01 Session aborted"}),
+       {R("@1 +0 I---"), R("@601 +0 I---")}},
+      {"a call line lasts past a dropped session",
+       Log({"09:00:00 Dialling 1:1/1", "10:00:00 CONNECT", "10:00:00 Password failure? x", kAddress,
+            "10:00:01 Session aborted", "10:01:00 CONNECT", kAddress, "10:01:01 Session aborted"}),
+       {R("@61 +0 -O--")}},
+      {"Session completed without its blank does not close",
+       Log({"10:00:00 From a", kAddress, "10:00:01 Session completed", "10:00:02 To b",
+            "10:00:02    Address : 1:1/1", "10:00:03 Session completed successfully"}),
+       {R("@3 +0 I-C-")}},
+      {"a new opening line does not end the open session",
+       Log({"10:00:00 From a", "10:00:00 Handshake time - 1", kAddress, "10:00:10 To b",
+            "10:00:20    Address : 1:1/1", "10:00:30 Session aborted"}),
+       {R("@0 +30 I---")}},
+      {"the end of the file closes a session",
+       Log({"10:00:00 From x", kAddress, "10:00:05 Receiving 'A' (1b)"}),
+       {R("@5 +0 I---")}},
+      {"the same without the last line end",
+       Log({"10:00:00 From x", kAddress}) + Line("10:00:05 Receiving 'A' (1b)"),
+       {R("@5 +0 I---")}},
+      {"the last line is never an opening line",
+       Log({"10:00:00 From x", kAddress, "10:00:01 Session aborted", "10:01:00 From y"}),
+       {R("@1 +0 I---")}},
+      {"a log of an opening line", Log({"10:00:00 From x"}), {}},
+  });
+}
+
+TEST(ParseSessions, LineEnds) {
+  const std::initializer_list<std::string_view> session = {
+      "10:00:00 From x", "10:00:00 Handshake time - 1", kAddress, "10:00:30 Session aborted"};
+  const std::string whole = R("@0 +30 I---");
+  ExpectRecords({
+      {"CR LF", Log(session, "\r\n"), {whole}},
+      {"LF", Log(session, "\n"), {whole}},
+      {"CR", Log(session, "\r"), {whole}},
+      // LF CR, CR CR and LF LF end a line and then an empty one.
+      {"LF CR", Log(session, "\n\r"), {whole}},
+      {"CR CR", Log(session, "\r\r"), {whole}},
+      {"mixed",
+       Line(session.begin()[0]) + "\n" + Line(session.begin()[1]) + "\r" +
+           Line(session.begin()[2]) + "\r\n" + Line(session.begin()[3]),
+       {whole}},
+      // Left open, the session ends with the empty line after the last LF:
+      // its time is 0.
+      {"open, LF CR",
+       Log({"10:00:00 From x", "10:00:00 Handshake time - 1", kAddress}, "\n\r"),
+       {R("@0 +-1068372000 I---")}},
+      {"open, CR LF",
+       Log({"10:00:00 From x", "10:00:00 Handshake time - 1", kAddress}, "\r\n"),
+       {R("@0 +0 I---")}},
+  });
+}
+
+TEST(ParseSessions, Evaluation) {
+  const std::initializer_list<std::string_view> body = {
+      "09:59:00 From 10.0.0.1", "10:00:00 Handshake time - 1 sec", kAddress,
+      "10:05:00 Hydra: End of batch", "10:04:00 Hydra transfer protocol complete"};
+  ExpectRecords({
+      // The last protocol line wins over the last end of batch...
+      {"completed",
+       Log(body) + Log({"10:06:00 Session completed successfully"}),
+       {R("@0 +240 I-C-")}},
+      // ... but an aborted session runs to its last line.
+      {"aborted", Log(body) + Log({"10:06:00 Session aborted"}), {R("@0 +360 I---")}},
+      {"no handshake",
+       Log({"09:59:00 From x", kAddress, "10:01:00 Session aborted"}),
+       {R("@60 +0 I---")}},
+      {"no handshake, an end of batch",
+       Log({"09:59:00 From x", kAddress, "10:00:30 x: End of batch",
+            "10:01:00 Session completed "}),
+       {R("@60 +-30 I---")}},
+      {"dropped: a password failure",
+       Log({"10:00:00 From x", kAddress, "10:00:00 Password failure? bad",
+            "10:00:01 Session completed successfully"}),
+       {}},
+      {"dropped: no address line",
+       Log({"10:00:00 From x", "10:00:01 Session completed successfully"}),
+       {}},
+      {"password-protected",
+       Log({"10:00:00 From x", "10:00:00 Password-protected session", kAddress,
+            "10:00:01 Session aborted"}),
+       {R("@1 +0 I--P")}},
+      {"the address trimmed and cut at a blank",
+       Log({"10:00:00 From a", "10:00:00    Address :   \t2:1/2 3:4/5  ",
+            "10:00:30 Session aborted"}),
+       {R("@30 +0 I---", "2:1/2.0 r0/0 s0/0")}},
+      {"the first address line",
+       Log({"10:00:00 From a", "10:00:00    Address : 1:2/3", kAddress,
+            "10:00:30 Session aborted"}),
+       {R("@30 +0 I---", "1:2/3.0 r0/0 s0/0")}},
+      {"transfers",
+       Log({"10:00:00 From a", kAddress, "10:00:01 Receiving 'ABCD.SU0' (5,000b)",
+            "10:00:02 Received ABCD.SU0", "10:00:03 Sending 'C:\\OUT\\A.PKT' (1,234b)",
+            "10:00:04 Sent A.PKT", "10:00:05 Sending 'B.PKT' (9b)", "10:00:30 Session aborted"}),
+       {R("@30 +0 I---", "2:5020/1234.5 r5000/1 s1234/1")}},
+  });
+}
+
+TEST(ParseSessions, TimesShiftedByTheRunsBias) {
+  const std::string log =
+      Log({"10:00:00 From x", "10:00:00 Handshake time - 1", kAddress, "10:00:30 Session aborted"});
+  EXPECT_EQ(Parse(log, kRunBytes, {true, -180}), std::vector<std::string>{R("@-10800 +30 I---")});
+  EXPECT_EQ(Parse(log, kRunBytes, {true, 90}), std::vector<std::string>{R("@5400 +30 I---")});
+  // Without UseUtc the bias is not looked at.
+  EXPECT_EQ(Parse(log, kRunBytes, {false, -180}), std::vector<std::string>{R("@0 +30 I---")});
+}
+
+// Logs of the rules' texts in every arrangement: lines of the framing,
+// evaluation and transfer texts, with their parameters drawn from few values
+// so that names and sizes meet; columns moved, texts put into other lines,
+// letter case changed, stray bytes, and every kind of line end. Long logs
+// have no closing lines and no password failure: one session of hundreds of
+// lines, whose transfers are accounted for in another way.
+class TLogMaker {
+ public:
+  TLogMaker(std::uint32_t seed, bool longSession) : random_(seed), long_(longSession) {}
+
+  std::string Log() {
+    std::string log;
+    const int lines = long_ ? 300 + Pick(400) : Pick(60);
+    const char* ends[] = {"\r\n", "\r\n", "\r\n", "\n", "\r", "\n\r", "\r\r", "\n\n"};
+    for (int i = 0; i < lines; ++i) {
+      log += Line();
+      if (i + 1 < lines || Pick(3) != 0) log += ends[Pick(Chance(4) ? 8 : 1)];
+    }
+    return log;
   }
-  fs::remove(path);
-  RunState().RecordStore = nullptr;
-  RunState().ShowCount = false;
-  std::vector<THistRec> records;
-  for (std::int32_t i = 0; i < store.Count(); ++i) records.push_back(store.RecordAt(i));
-  return records;
-}
 
-const std::string kAddress = At("10:00:00", "   Address : 2:5020/1234.5@fidonet");
+ private:
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+  bool Chance(int oneIn) { return Pick(oneIn) == 0; }
+  // A place below n (> 0).
+  std::size_t At(std::size_t n) { return static_cast<std::size_t>(Pick(static_cast<int>(n))); }
+  template <std::size_t N>
+  const char* Of(const char* const (&choices)[N]) {
+    return choices[Pick(static_cast<int>(N))];
+  }
 
-TEST(ParseSessions, DurationRules) {
-  const std::vector<std::string> body{
-      At("09:59:00", "From 10.0.0.1"),
-      At("10:00:00", "Handshake time - 1 sec"),
-      kAddress,
-      At("10:05:00", "Hydra: End of batch"),
-      At("10:04:00", "Hydra transfer protocol complete"),
-  };
-  std::vector<std::string> completed = body;
-  completed.push_back(At("10:06:00", "Session completed successfully"));
-  std::vector<std::string> aborted = body;
-  aborted.push_back(At("10:06:00", "Session aborted"));
+  std::string Name() {
+    static const char* const names[] = {"A.PKT",          "B.PKT",    "XA.PKT",
+                                        "C:\\OUT\\A.PKT", "NODE.req", "NODE.REQ",
+                                        "IN:BIG.ZIP",     "BIG.ZIP",  ""};
+    return Of(names);
+  }
+  std::string Size() {
+    static const char* const sizes[] = {"100b",        "1,234b",       "b",     "",    "5000b",
+                                        "2147483647b", "99999999999b", "12a4b", ",7,x"};
+    return Of(sizes);
+  }
 
-  const auto c = Parse(completed);
-  ASSERT_EQ(c.size(), 1u);
-  EXPECT_EQ(c[0].StartTime, k10h);
-  EXPECT_EQ(c[0].Duration, 240);  // transfer protocol complete wins over end of batch
-  EXPECT_EQ(c[0].Flags, hfIncoming | hfCompleted);
-  EXPECT_EQ(c[0].Zone, 2);
-  EXPECT_EQ(c[0].Net, 5020);
-  EXPECT_EQ(c[0].Node, 1234);
-  EXPECT_EQ(c[0].Point, 5);
+  std::string Event() {
+    int kind = Pick(30);
+    if (long_ && (kind == 5 || kind == 6 || kind == 7)) kind = 29;
+    switch (kind) {
+      case 0:
+        return "Answering call";
+      case 1:
+        return "Dialling 2:5020/1";
+      case 2:
+        return Of({"CONNECT 33600", "connect", "Connect/ARQ", "CONNECTED"});
+      case 3:
+        return Of({"To 2:5020/1", "to 1:1/1", "To", "To x From y"});
+      case 4:
+        return Of({"From 10.0.0.1", "from x", "From", "From a To b"});
+      case 5:
+        return "Session aborted";
+      case 6:
+        return Of({"Session completed ", "Session completed", "Session completed successfully"});
+      case 7:
+        return Of({"Password failure?", "Password failure", "Password-protected session"});
+      case 8:
+        return "Handshake time - " + std::to_string(Pick(9));
+      case 9:
+        return Of({"Hydra: End of batch", "Zmodem transfer protocol complete"});
+      case 10:
+      case 11:
+        return std::string("   Address : ") +
+               Of({"2:5020/1234.5@fidonet", " \t1:2/3 4:5/6 ", "", "x", "2:5020", "3:1/1.1"});
+      case 12:
+      case 13:
+        return "Sending '" + Name() + "' (" + Size() + ")";
+      case 14:
+        return "Sending '" + Name() + "' -> '" + Name() + "' (" + Size() + ")";
+      case 15:
+      case 16:
+        return "Sent " + Name();
+      case 17:
+      case 18:
+        return "Receiving '" + Name() + "' (" + Size() + ")";
+      case 19:
+        return "Receiving '" + Name() + "' -> '" + Name() + "' (" + Size() + ")";
+      case 20:
+      case 21:
+        return "Received " + Name();
+      case 22:
+        return "Receiving from offset " + std::string(Of({"1,000", "20", "x", "", "9999999999"}));
+      case 23:
+        return "Part of '" + Name() + "' (" + Size() + ")";
+      case 24:
+        return "Part of '" + Size() + "' '" + Name() + "'";
+      default:
+        return Of({"Mailer started", "", " ", "'()", "x Sent ", "Receiving '"});
+    }
+  }
 
-  const auto a = Parse(aborted);
-  ASSERT_EQ(a.size(), 1u);
-  EXPECT_EQ(a[0].Duration, 360);  // an aborted session runs to its last line
-  EXPECT_EQ(a[0].Flags, hfIncoming);
+  std::string Line() {
+    static const char* const stamps[] = {
+        "09 Nov 2003 10:00:00", "09 Nov 2003 10:00:07", "09 Nov 2003 10:05:00",
+        "09 Nov 2003 09:59:59", "10 Nov 2003 00:00:01", "31 Dec 1969 23:59:59",
+        "29 Feb 2003 10:00:00", "09 Nov 2003 10:00",    "19 Jan 2038 03:14:07"};
+    std::string line =
+        std::string(Of({"  ", "  ", "  ", " ", "   ", "", "xx"})) + Of(stamps) + " " + Event();
+    if (Chance(8)) line.insert(At(line.size() + 1), Event());
+    if (Chance(10)) line[At(line.size())] = static_cast<char>(Pick(256));
+    if (Chance(20)) line.resize(At(line.size() + 1));
+    return line;
+  }
 
-  // Without a handshake line the session starts at its last line.
-  const auto n = Parse({At("09:59:00", "From x"), kAddress, At("10:01:00", "Session aborted")});
-  ASSERT_EQ(n.size(), 1u);
-  EXPECT_EQ(n[0].StartTime, k10h + 60);
-  EXPECT_EQ(n[0].Duration, 0);
-  const auto neg = Parse({At("09:59:00", "From x"), kAddress, At("10:00:30", "x: End of batch"),
-                          At("10:01:00", "Session completed ")});
-  ASSERT_EQ(neg.size(), 1u);
-  EXPECT_EQ(neg[0].Duration, -30);
-}
+  std::mt19937 random_;
+  bool long_;
+};
 
-TEST(ParseSessions, OpeningLinesAndDirection) {
-  struct Case {
-    std::vector<std::string> lines;
-    std::size_t sessions;
-    std::uint16_t flags;
-  };
-  const Case cases[] = {
-      {{At("10:00:00", "Connect 33600"), kAddress, At("10:00:01", "Session aborted")}, 1, 0},
-      {{At("10:00:00", "cOnNeCt 33600"), kAddress, At("10:00:01", "Session aborted")}, 1, 0},
-      {{At("10:00:00", "to 2:5020/1"), kAddress, At("10:00:01", "Session aborted")}, 0, 0},
-      {{At("10:00:00", "To 2:5020/1"), kAddress, At("10:00:01", "Session aborted")}, 1, hfOutgoing},
-      // Both marks in one opening line set both bits.
-      {{At("10:00:00", "From 2:5020/1 To us"), kAddress, At("10:00:01", "Session aborted")},
-       1,
-       hfIncoming | hfOutgoing},
-      // The last call line before the opening line decides, and it lasts.
-      {{At("09:00:00", "Answering call"), At("09:00:01", "Dialling 2:5020/1"),
-        At("10:00:00", "CONNECT 33600"), kAddress, At("10:00:01", "Session aborted"),
-        At("10:10:00", "CONNECT 33600"), kAddress, At("10:10:01", "Session aborted")},
-       2,
-       hfOutgoing},
-      // Dropped: a password failure, or no address line.
-      {{At("10:00:00", "From x"), kAddress, At("10:00:00", "Password failure? bad"),
-        At("10:00:01", "Session completed successfully")},
-       0,
-       0},
-      {{At("10:00:00", "From x"), At("10:00:01", "Session completed successfully")}, 0, 0},
-      // A file whose last line opens a session yields nothing for it.
-      {{At("10:00:00", "From x")}, 0, 0},
-      // A session still open at the end of the file is kept.
-      {{At("10:00:00", "From x"), kAddress, At("10:00:05", "Receiving 'A' (1b)")}, 1, hfIncoming},
-  };
-  for (const Case& c : cases) {
-    const auto records = Parse(c.lines);
-    ASSERT_EQ(records.size(), c.sessions) << c.lines[0];
-    for (const THistRec& r : records) EXPECT_EQ(r.Flags, c.flags) << c.lines[0];
+TEST(ParseSessions, AgreesWithTheRulesAsWrittenOnEveryArrangement) {
+  for (std::uint32_t seed = 0; seed < 3300; ++seed) {
+    TLogMaker maker(seed, seed >= 3000);
+    const std::string log = maker.Log();
+    const TParseOptions options{seed % 3 == 0, static_cast<std::int32_t>(seed % 1441) - 720};
+    Parse(log, seed % 5 == 0 ? kRunBytes : seed % 97 + 1, options);
+    if (testing::Test::HasFailure()) {
+      ADD_FAILURE() << "seed " << seed;
+      return;
+    }
   }
 }
 
-TEST(ParseSessions, ANewOpeningLineDoesNotEndTheOpenSession) {
-  const auto records =
-      Parse({At("10:00:00", "From a"), At("10:00:00", "Handshake time - 1"), kAddress,
-             At("10:00:10", "To b"), At("10:00:20", "   Address : 1:1/1"),
-             At("10:00:30", "Session aborted")});
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].Node, 1234);  // the first address line
-  EXPECT_EQ(records[0].Duration, 30);
-  EXPECT_EQ(records[0].Flags, hfIncoming);
+// A log that another process cuts at `cut` while it is read: the source
+// says so for the lines it gave.
+class TCutSource final : public TLogSource {
+ public:
+  TCutSource(std::string_view text, std::size_t cut) : text_(text), source_(text, 16), cut_(cut) {}
+  std::string_view NextRun(bool& last) override { return source_.NextRun(last); }
+  const char* ReadableEnd() const noexcept override { return source_.ReadableEnd(); }
+  bool StillHolds(std::string_view line) override {
+    return static_cast<std::size_t>(line.data() - text_.data()) + line.size() + 1 <= cut_;
+  }
+
+ private:
+  std::string_view text_;
+  TTextSource source_;
+  std::size_t cut_;
+};
+
+TEST(ParseSessions, ASessionCutAwayIsDropped) {
+  const std::string first = Log({"10:00:00 From x", kAddress, "10:00:01 Session aborted"});
+  const std::string log = first + Log({"10:01:00 From y", kAddress, "10:01:01 Session aborted"});
+  // A session stays while the log holds its last line and the first byte of
+  // that line's end.
+  for (std::size_t cut = 0; cut <= log.size(); ++cut) {
+    TCutSource source(log, cut);
+    TRecords records;
+    ParseSessions(source, {}, records);
+    const std::size_t kept =
+        (cut >= first.size() - 1 ? 1u : 0u) + (cut >= log.size() - 1 ? 1u : 0u);
+    EXPECT_EQ(records.shown.size(), kept) << cut;
+  }
 }
 
-TEST(ParseSessions, AddressTextIsTrimmedAndCutAtABlank) {
-  const auto records =
-      Parse({At("10:00:00", "From a"), At("10:00:00", "   Address :   \t2:1/2 3:4/5  "),
-             At("10:00:30", "Session aborted")});
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].Zone, 2);
-  EXPECT_EQ(records[0].Net, 1);
-  EXPECT_EQ(records[0].Node, 2);
-}
+// Gives the log in runs of 16 bytes and fails at the second run.
+class TFailingSource final : public TLogSource {
+ public:
+  explicit TFailingSource(std::string_view text) : source_(text, 16) {}
+  std::string_view NextRun(bool& last) override {
+    if (++runs_ == 2) throw platform::EOSError(5, "Input/output error");
+    return source_.NextRun(last);
+  }
+  const char* ReadableEnd() const noexcept override { return source_.ReadableEnd(); }
+  bool StillHolds(std::string_view) override { return true; }
 
-TEST(ParseSessions, ShowCountWritesARunningCounter) {
-  testing::internal::CaptureStdout();
-  const auto records =
-      Parse({At("10:00:00", "From a"), kAddress, At("10:00:01", "Session aborted"),
-             At("10:01:00", "From a"), kAddress, At("10:01:01", "Session aborted")},
-            true);
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(records.size(), 2u);
-  EXPECT_EQ(out, "\rtest.log -      1\rtest.log -      2");
-}
+ private:
+  TTextSource source_;
+  int runs_ = 0;
+};
 
-TEST(ParseSessions, AnErrorEndsTheProgramWithItsMessage) {
-  // A reader left without its bytes fails its first read; the handler
-  // reports it and ends the program with exit code 1, not 0.
-  EXPECT_EXIT(
-      {
-        const fs::path path = fs::temp_directory_path() / "kelvo-parser-error.log";
-        std::ofstream(path, std::ios::binary) << "x\r\n";
-        mstring::TMappedMemoryStream reader(path.string());
-        reader.SetMapped(false);
-        RunState().RecordStore = nullptr;
-        ParseSessions(reader);
-        std::exit(0);
-      },
-      testing::ExitedWithCode(1), "");
-  // Removed once the reader is gone: Windows keeps an open file in place.
-  std::error_code ignored;
-  fs::remove(fs::temp_directory_path() / "kelvo-parser-error.log", ignored);
+TEST(ParseSessions, AnErrorOfTheSourcePassesThrough) {
+  const std::string log = Log({"10:00:00 From x", kAddress, "10:00:01 Session aborted"});
+  TFailingSource source(log);
+  TRecords records;
+  EXPECT_THROW(ParseSessions(source, {}, records), platform::EOSError);
+  EXPECT_TRUE(records.shown.empty());
 }
 
 }  // namespace

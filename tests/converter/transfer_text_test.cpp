@@ -9,15 +9,18 @@
 
 #include "mstring/char_set.h"
 #include "mstring/text.h"
+#include "tests/converter/on_asked_simd_path.h"
 #include "xbase/text.h"
 
 namespace converter {
 namespace {
 
+using TransferText = OnAskedSimdPath;
+
 // Words and file names as the word rules give them, for texts of every
 // length up to the limit, with the delimiters and path stops everywhere and
 // words across the 64-byte blocks the masks are made of.
-TEST(TransferText, WordsAndNamesAsTheWordRulesGiveThem) {
+TEST_F(TransferText, WordsAndNamesAsTheWordRulesGiveThem) {
   const mstring::TCharSet delims(" '()");
   const std::string alphabet = std::string(" '()\\\\:-ab.,0", 13) + std::string(1, '\0');
   std::mt19937 random(7);
@@ -45,8 +48,8 @@ TEST(TransferText, WordsAndNamesAsTheWordRulesGiveThem) {
   }
 }
 
-// Every build of the masks marks the bytes the byte-by-byte one marks.
-TEST(TransferText, EveryBuildOfTheMasksAgrees) {
+// The masks mark the bytes a byte-by-byte test marks.
+TEST_F(TransferText, MasksMarkEveryDelimiterAndPathStop) {
   const std::string alphabet = std::string(" '()\\:ab", 9) + std::string(1, '\0');
   std::mt19937 random(11);
   for (int round = 0; round < 2000; ++round) {
@@ -55,14 +58,16 @@ TEST(TransferText, EveryBuildOfTheMasksAgrees) {
       c = random() % 2 == 0 ? alphabet[random() % alphabet.size()]
                             : static_cast<char>(random() % 256);
     }
-    TTransferMasks plain{};
-    ASSERT_TRUE(TransferMasksWith(0, block, plain));
-    for (int kind = 1; kind <= 3; ++kind) {
-      TTransferMasks m{};
-      if (!TransferMasksWith(kind, block, m)) continue;
-      ASSERT_EQ(m.delims, plain.delims) << "build " << kind << " round " << round;
-      ASSERT_EQ(m.stops, plain.stops) << "build " << kind << " round " << round;
+    TTransferMasks plain{0, 0};
+    for (int k = 0; k < 64; ++k) {
+      const std::string_view delimiters(" '()"), stops("\\:\0", 3);
+      if (delimiters.find(block[k]) != std::string_view::npos)
+        plain.delims |= std::uint64_t{1} << k;
+      if (stops.find(block[k]) != std::string_view::npos) plain.stops |= std::uint64_t{1} << k;
     }
+    const TTransferMasks m = TransferMasks(block);
+    ASSERT_EQ(m.delims, plain.delims) << "round " << round;
+    ASSERT_EQ(m.stops, plain.stops) << "round " << round;
   }
 }
 

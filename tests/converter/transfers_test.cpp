@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "converter/session_reference.h"
 #include "converter/transfers.h"
 
 namespace converter {
@@ -36,12 +37,20 @@ struct Transfer {
   int filesSent;
 };
 
+// The sums of the session's transfers, which the rules as written give too.
 void ExpectTransfer(const std::vector<std::string>& events, const Transfer& want) {
-  const THistRec rec = Session(events).Account();
+  const Session session(events);
+  const THistRec rec = session.Account();
   EXPECT_EQ(rec.BytesReceived, want.bytesReceived);
   EXPECT_EQ(rec.FilesReceived, want.filesReceived);
   EXPECT_EQ(rec.BytesSent, want.bytesSent);
   EXPECT_EQ(rec.FilesSent, want.filesSent);
+  THistRec plain{};
+  reference::AccountTransfers(session.texts, plain);
+  EXPECT_EQ(plain.BytesReceived, want.bytesReceived);
+  EXPECT_EQ(plain.FilesReceived, want.filesReceived);
+  EXPECT_EQ(plain.BytesSent, want.bytesSent);
+  EXPECT_EQ(plain.FilesSent, want.filesSent);
 }
 
 TEST(AccountTransfers, SentFiles) {

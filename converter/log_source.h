@@ -1,0 +1,72 @@
+// Where the session parser takes a log's bytes from: runs of whole lines,
+// front to back, from a text in memory or from the line reader of a file.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+#include "mstring/mapped_memory_stream.h"
+
+namespace converter {
+
+// A run ends with the line in which its byte kRunBytes - 1 (or an earlier
+// one) stands, so it holds at most MaxLinesOfRun(kRunBytes) lines. Runs of
+// this size fit the processor's caches while the parser weighs them.
+inline constexpr std::size_t kRunBytes = 64 * 1024;
+
+class TLogSource {
+ public:
+  // The next run of whole lines, terminators included: it ends after the
+  // line break at or after its byte kRunBytes - 1 (or an earlier one), or at
+  // the end of the log, where `last` becomes true. A CR LF is never split.
+  // Past the end the run is empty, with `last` true. A run stays valid as
+  // long as the source.
+  virtual std::string_view NextRun(bool& last) = 0;
+
+  // The end of the memory every run lies in: the bytes up to there may be
+  // read past a line's end. Null when there is no such memory.
+  virtual const char* ReadableEnd() const noexcept = 0;
+
+  // True when the log still holds every byte of `line` (a line of a run
+  // given) and of its terminator: no other process has cut it there. A
+  // text in memory always does.
+  virtual bool StillHolds(std::string_view line) = 0;
+
+ protected:
+  ~TLogSource() = default;
+};
+
+// A log held in memory, given in runs that end at the line break at or after
+// their byte runBytes - 1 (1 <= runBytes <= kRunBytes), as a file's reader
+// gives them; small runs make a test cross every place where runs meet.
+class TTextSource final : public TLogSource {
+ public:
+  explicit TTextSource(std::string_view text, std::size_t runBytes = kRunBytes) noexcept
+      : text_(text), runBytes_(std::clamp<std::size_t>(runBytes, 1, kRunBytes)) {}
+
+  std::string_view NextRun(bool& last) override;
+  const char* ReadableEnd() const noexcept override { return text_.data() + text_.size(); }
+  bool StillHolds(std::string_view) override { return true; }
+
+ private:
+  std::string_view text_;
+  std::size_t runBytes_;
+  std::size_t at_ = 0;
+};
+
+// The log of a file, through its line reader: a run at a time, so that a log
+// cut by another process while it is read ends where it was cut.
+class TReaderSource final : public TLogSource {
+ public:
+  explicit TReaderSource(mstring::TMappedMemoryStream& reader) noexcept : reader_(reader) {}
+
+  std::string_view NextRun(bool& last) override;
+  const char* ReadableEnd() const noexcept override { return reader_.ReadableEnd(); }
+  bool StillHolds(std::string_view line) override;
+
+ private:
+  mstring::TMappedMemoryStream& reader_;
+};
+
+}  // namespace converter

@@ -1,0 +1,36 @@
+// The run's side of reading a log: every record the parser keeps goes to the
+// run's store, with /ShowCount a running count of them on the log's line, and
+// an error while the log is read is said and stops the run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "converter/hist_coll.h"
+#include "converter/log_source.h"
+#include "converter/session_parser.h"
+
+namespace converter {
+
+class TStoreSink final : public TSessionSink {
+ public:
+  TStoreSink(THistColl& store, bool showCount) noexcept : store_(store), showCount_(showCount) {}
+
+  // Every session of the log `name` (the bare name the directory search
+  // found) into the store. False when reading it failed: the error has been
+  // written as a line end, "Error: ", its message and " (1)", and a line end;
+  // the run stops there, without a binary log.
+  bool ReadLog(const std::string& name, TLogSource& log, const TParseOptions& options);
+
+  // With /ShowCount the log's line is rewritten, and flushed, with the count
+  // of the log's records so far before the record is stored.
+  void Take(const THistRec& rec) override;
+
+ private:
+  THistColl& store_;
+  bool showCount_;
+  std::string name_;
+  std::int32_t counter_ = 0;
+};
+
+}  // namespace converter
