@@ -3,7 +3,8 @@
 
 Makes a binary log of 10 million records (a year of sessions of a busy hub
 with 2000 remote addresses, in time order, as the converter writes them),
-runs each command on it with the output thrown away, and prints the best wall
+runs each command on it (and list and merge on its two halves, the later
+first) with the output thrown away, and prints the best wall
 time of a few runs, the records per second and the peak resident memory of
 the program (measured by GNU time, /usr/bin/time, where it is installed).
 
@@ -86,6 +87,16 @@ def main():
         print(f"{records} records, {os.path.getsize(log) / 2**20:.0f} MiB; best of {args.runs} runs,"
               " output to the null device\n")
         exe = os.path.abspath(args.kelvostat)
+        # The log's two halves, the later first, for the commands that merge.
+        halves = [os.path.join(scratch, "later.bin"), os.path.join(scratch, "earlier.bin")]
+        with open(log, "rb") as f:
+            first = f.read(records // 2 * RECORD.size)
+            rest = f.read()
+        for path, data in zip(halves, (rest, first)):
+            with open(path, "wb") as f:
+                f.write(data)
+        del first, rest
+        merged = os.path.join(scratch, "merged.bin")
         cases = [
             ("nodes", [exe, "nodes", log], None),
             ("nodes --by-address", [exe, "nodes", "--by-address", log], None),
@@ -105,6 +116,8 @@ def main():
             ("list", [exe, "list", log], None),
             ("list --csv", [exe, "list", "--csv", log], None),
             ("list --json", [exe, "list", "--json", log], None),
+            ("list (two halves, merged)", [exe, "list"] + halves, None),
+            ("merge -o (two halves)", [exe, "merge", "-o", merged] + halves, None),
         ]
         print(f"{'command':<42} {'seconds':>8} {'records/s':>12} {'peak MiB':>9}")
         for name, command, stdin_path in cases:
