@@ -2,8 +2,8 @@
 # The Windows build: cross-builds the executables and the unit tests for
 # x86_64 (build-win64/) and i686 (build-win32/) with mingw-w64, warnings as
 # errors; checks that the executables need no DLL beyond the system's; runs
-# the unit tests, the end-to-end tests and the fault table's cases of both
-# systems of each build under wine (the i686 build under Debian's 32-bit
+# the unit tests, the end-to-end tests of both programs and the fault table's
+# cases of both systems of each build under wine (the i686 build under Debian's 32-bit
 # wine); and checks that each Windows converter and the POSIX converter write
 # the same binary log and the same progress lines from the same logs.
 #
@@ -105,6 +105,9 @@ for dir in build-win64 build-win32; do
   check python3 tests/e2e/e2e_test.py --exe "$dir/converter/kelvo2bin.exe" --runner wine
   echo "-- the fault table's cases of both systems"
   check python3 tests/faults/fault_test.py --exe "$dir/converter/kelvo2bin.exe" --runner wine
+  echo "-- kelvostat end-to-end"
+  check python3 tests/kelvostat/kelvostat_e2e_test.py --kelvostat "$dir/kelvostat/kelvostat.exe" \
+    --kelvo2bin "$dir/converter/kelvo2bin.exe" --runner wine
 done
 
 echo "== The same binary logs from the Windows and the POSIX converter"

@@ -1,6 +1,6 @@
 #include "converter/hist_coll.h"
 
-#include "converter/binary_log_order.h"
+#include "record/binary_log_order.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
 

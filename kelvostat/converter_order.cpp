@@ -4,7 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "xbase/coll.h"
+#include "record/binary_log_order.h"
 
 namespace kelvostat {
 
@@ -17,8 +17,7 @@ void SortAsTheConverter(std::vector<converter::THistRec>& records) {
   std::vector<void*> items;
   items.reserve(records.size());
   for (converter::THistRec& rec : records) items.push_back(&rec);
-  xbase::SortRange(items.data(), 0, static_cast<std::int32_t>(items.size() - 1),
-                   converter::CompareHistRec);
+  converter::SortInLogOrder(items.data(), static_cast<std::int32_t>(items.size()));
   std::vector<converter::THistRec> sorted;
   sorted.reserve(records.size());
   for (void* item : items) sorted.push_back(*static_cast<const converter::THistRec*>(item));

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/binary_log_order.h"
+#include "record/binary_log_order.h"
 #include "record/hist_rec.h"
 #include "xbase/coll.h"
 

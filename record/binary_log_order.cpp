@@ -1,4 +1,4 @@
-#include "converter/binary_log_order.h"
+#include "record/binary_log_order.h"
 
 #include <algorithm>
 #include <array>
