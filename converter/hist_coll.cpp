@@ -1,8 +1,7 @@
 #include "converter/hist_coll.h"
 
 #include "record/binary_log_order.h"
-#include "platform/errors.h"
-#include "platform/platform.h"
+#include "record/binary_log_writer.h"
 
 namespace converter {
 
@@ -43,19 +42,8 @@ void WriteBinaryLog(THistColl& store, const std::string& fileName) {
   // Logs are read oldest first, so their records mostly come in order.
   if (!InStrictOrder(store)) store.SortWith(SortInLogOrder);
 
-  platform::WholeFileWriter file(fileName);
-  constexpr std::size_t kBatch = 2048;
-  std::vector<unsigned char> buffer(kBatch * kHistRecSize);
-  std::size_t used = 0;
-  for (std::int32_t i = 0; i < store.Count(); ++i) {
-    EncodeHistRec(store.RecordAt(i), buffer.data() + used);
-    used += kHistRecSize;
-    if (used == buffer.size()) {
-      file.Write(buffer.data(), used);
-      used = 0;
-    }
-  }
-  if (used > 0) file.Write(buffer.data(), used);
+  TBinaryLogWriter file(fileName);
+  for (std::int32_t i = 0; i < store.Count(); ++i) file.Add(store.RecordAt(i));
   file.Commit();
 }
 

@@ -1,0 +1,18 @@
+#include "record/binary_log_writer.h"
+
+namespace converter {
+
+TBinaryLogWriter::TBinaryLogWriter(const std::string& fileName)
+    : file_(fileName), buffer_(kBatch * kHistRecSize) {}
+
+void TBinaryLogWriter::Flush() {
+  if (used_ > 0) file_.Write(buffer_.data(), used_);
+  used_ = 0;
+}
+
+void TBinaryLogWriter::Commit() {
+  Flush();
+  file_.Commit();
+}
+
+}  // namespace converter
