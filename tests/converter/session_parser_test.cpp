@@ -20,9 +20,9 @@ constexpr std::int32_t k10h = 1068372000;  // 09 Nov 2003 10:00:00
 // A log line of 09 Nov 2003 from "hh:mm:ss event": two columns, the
 // timestamp, a blank, the event from column 24. A line that starts with '='
 // is taken as it stands after the '='.
-std::string Line(std::string_view spec) {
-  if (!spec.empty() && spec[0] == '=') return std::string(spec.substr(1));
-  return "  09 Nov 2003 " + std::string(spec);
+std::string Line(std::string_view shorthand) {
+  if (!shorthand.empty() && shorthand[0] == '=') return std::string(shorthand.substr(1));
+  return "  09 Nov 2003 " + std::string(shorthand);
 }
 
 // The lines, each followed by `end`.
