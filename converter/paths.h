@@ -4,13 +4,13 @@
 
 #include <string>
 
+#include "mstring/log_paths.h"
+
 namespace converter {
 
-// The directory part of the log pattern; empty when it has none.
-std::string LogDirectory(const std::string& pattern);
-// The path a found log is opened by: its bare name when the directory is
-// empty, else the directory, one separator and the name.
-std::string LogPath(const std::string& directory, const std::string& name);
+using mstring::LogDirectory;
+using mstring::LogPath;
+
 // The program's file name without its directory, extension kept.
 std::string ProgramFileName(const std::string& programPath);
 

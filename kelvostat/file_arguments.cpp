@@ -1,6 +1,6 @@
 #include "kelvostat/file_arguments.h"
 
-#include "mstring/text.h"
+#include "mstring/log_paths.h"
 #include "platform/platform.h"
 
 namespace kelvostat {
@@ -12,14 +12,11 @@ FileArguments ExpandFileArguments(const std::vector<std::string>& arguments) {
       result.Files.push_back(argument);
       continue;
     }
-    const std::string directory = mstring::DirOfPath(argument);
+    const std::string directory = mstring::LogDirectory(argument);
     platform::DirSearch search(argument);
     if (!search.Found() && result.Unmatched.empty()) result.Unmatched = argument;
     for (; search.Found(); search.Next()) {
-      // The separator goes in also when the directory ends with one, as the
-      // converter joins them.
-      result.Files.push_back(
-          directory.empty() ? search.Name() : directory + platform::kDirSeparator + search.Name());
+      result.Files.push_back(mstring::LogPath(directory, search.Name()));
     }
   }
   return result;
