@@ -15,9 +15,11 @@
 #include "kelvostat/file_arguments.h"
 #include "kelvostat/filter.h"
 #include "kelvostat/merge.h"
+#include "kelvostat/nodelist.h"
 #include "kelvostat/reader.h"
 #include "kelvostat/reports.h"
 #include "platform/errors.h"
+#include "platform/platform.h"
 
 namespace kelvostat {
 namespace {
@@ -45,6 +47,7 @@ struct Options {
   bool Human = false;
   bool AsIs = false;
   std::string Output;
+  std::string Nodelist;
 };
 
 // The views of --sort, by name.
@@ -126,6 +129,11 @@ constexpr const char* kViews =
     "Sessions, Incoming, Outgoing, Completed, Failed, PasswordProtected,\n"
     "BytesReceived, BytesSent, FilesReceived, FilesSent, OnlineSeconds.\n";
 
+constexpr const char* kNodelistNames =
+    "--nodelist FILE names each system as a FidoNet nodelist of the standard text\n"
+    "form has it (a point by its node): the name after the columns, in CSV and JSON\n"
+    "as System with its Location and Sysop, empty for a system it does not hold.\n";
+
 std::string Footer(std::string_view about) {
   return std::string(about) + "\n" + kFilters + "\n" + kTimes + "\n" + kExitStatus;
 }
@@ -171,6 +179,11 @@ void AddCommonOptions(CLI::App& command, Options& options) {
   command.add_flag("--outgoing", options.Outgoing, "Only outgoing sessions");
   command.add_flag("--completed", options.Completed, "Only completed sessions");
   command.add_flag("--failed", options.Failed, "Only sessions that did not complete");
+}
+
+void AddNodelistOption(CLI::App& command, Options& options) {
+  command.add_option("--nodelist", options.Nodelist, "Name the systems from a nodelist")
+      ->type_name("FILE");
 }
 
 void AddViewOptions(CLI::App& command, Options& options) {
@@ -287,8 +300,9 @@ RecordFilter MakeFilter(const Options& options, std::optional<std::int64_t> from
   return filter;
 }
 
-ViewOptions MakeView(const Options& options) {
+ViewOptions MakeView(const Options& options, const TNodelist* names) {
   ViewOptions view;
+  view.Names = names;
   view.Form = options.Csv ? Format::kCsv : (options.Json ? Format::kJson : Format::kTable);
   view.Top = options.Top;
   view.Human = options.Human;
@@ -301,23 +315,54 @@ ViewOptions MakeView(const Options& options) {
 
 // Reads every file into the summary and prints it.
 template <class Summary>
-int Summarize(Summary& summary, const Options& options, const RecordFilter& filter, TextOut& out,
-              TextSink& err) {
+int Summarize(Summary& summary, const Options& options, const RecordFilter& filter,
+              const TNodelist* names, TextOut& out, TextSink& err) {
   const int code = ReadAll(options, filter, out, err,
                            [&summary](const converter::THistRec& rec) { summary.Add(rec); });
   if (code != kExitOk) return code;
-  summary.Print(out, MakeView(options));
+  summary.Print(out, MakeView(options, names));
   out.Flush();
   return kExitOk;
 }
 
+// The bytes of a plain file.
+std::string ReadWholeFile(const std::string& name) {
+  platform::InputFile file(name);
+  std::string text;
+  char buffer[1 << 16];
+  for (;;) {
+    const std::size_t got =
+        file.ReadAt(static_cast<std::int64_t>(text.size()), buffer, sizeof buffer);
+    if (got == 0) return text;
+    text.append(buffer, got);
+  }
+}
+
+// The nodelist of --nodelist, its malformed lines counted in one warning;
+// none, with the message, when it cannot be read.
+std::optional<TNodelist> LoadNodelist(const std::string& name, TextSink& err) {
+  std::string text;
+  try {
+    text = ReadWholeFile(name);
+  } catch (const platform::EOSError& e) {
+    err.Write(std::string(kProgram) + ": " + name + ": " + ErrorText(e) + "\n");
+    return std::nullopt;
+  }
+  TNodelist list = TNodelist::Parse(text);
+  if (list.Skipped() != 0) {
+    err.Write(std::string(kProgram) + ": warning: " + name + ": " + std::to_string(list.Skipped()) +
+              (list.Skipped() == 1 ? " malformed line" : " malformed lines") + " passed over\n");
+  }
+  return list;
+}
+
 int RunCommand(const CLI::App& command, const Options& options, const RecordFilter& filter,
-               TextOut& out, TextSink& err) {
+               const TNodelist* names, TextOut& out, TextSink& err) {
   const std::string& name = command.get_name();
   if (name == "list") {
     const ListFormat format =
         options.Csv ? ListFormat::kCsv : (options.Json ? ListFormat::kJson : ListFormat::kText);
-    ListWriter writer(out, format);
+    ListWriter writer(out, format, names);
     if (options.Files.size() > 1 && !options.AsIs) {
       // The order of the records of all the files is known only once all are
       // read; the filter comes after the sort, which must see every record
@@ -363,18 +408,18 @@ int RunCommand(const CLI::App& command, const Options& options, const RecordFilt
             ? NodeSummary::Grouping::kNode
             : (options.By == "net" ? NodeSummary::Grouping::kNet : NodeSummary::Grouping::kAddress);
     NodeSummary summary(grouping);
-    return Summarize(summary, options, filter, out, err);
+    return Summarize(summary, options, filter, names, out, err);
   }
   if (name == "hours") {
     HourSummary summary;
-    return Summarize(summary, options, filter, out, err);
+    return Summarize(summary, options, filter, names, out, err);
   }
   const Period period =
       name == "weeks"
           ? Period::kWeek
           : (name == "months" ? Period::kMonth : (name == "years" ? Period::kYear : Period::kDay));
   PeriodSummary summary(period);
-  return Summarize(summary, options, filter, out, err);
+  return Summarize(summary, options, filter, names, out, err);
 }
 
 }  // namespace
@@ -405,7 +450,8 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   list->add_flag("--json", options.Json, "JSON Lines: one object a record");
   list->add_flag("--as-is", options.AsIs,
                  "Several files in turn as they stand, not merged in the converter's order");
-  list->footer(Footer(kListColumns));
+  AddNodelistOption(*list, options);
+  list->footer(Footer(std::string(kListColumns) + kNodelistNames));
 
   CLI::App* merge = app.add_subcommand("merge", "One binary log of the records of several");
   merge->group("Commands");
@@ -425,7 +471,8 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
       ->type_name("WHAT")
       ->check(CLI::IsMember({"address", "node", "net"}));
   nodes->add_flag("--by-address", options.ByAddress, "Sort by address, as --sort address");
-  nodes->footer(Footer(std::string(kNodesColumns) + kNodesBy + "\n" + kViews));
+  AddNodelistOption(*nodes, options);
+  nodes->footer(Footer(std::string(kNodesColumns) + kNodesBy + kNodelistNames + "\n" + kViews));
 
   CLI::App* hours = app.add_subcommand("hours", "The load per hour of the day, with a bar");
   hours->group("Commands");
@@ -505,9 +552,16 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   }
   const RecordFilter filter = MakeFilter(options, from, to);
 
+  std::optional<TNodelist> nodelist;
+  if (!options.Nodelist.empty()) {
+    nodelist = LoadNodelist(options.Nodelist, err);
+    if (!nodelist) return kExitFailure;
+  }
+  const TNodelist* names = nodelist ? &*nodelist : nullptr;
+
   TextOut text(out);
   try {
-    return RunCommand(*command, options, filter, text, err);
+    return RunCommand(*command, options, filter, names, text, err);
   } catch (const platform::EInOutError& e) {
     // Only the output is written: the binary logs are only read.
     err.Write(std::string(kProgram) + ": cannot write the output: " + e.Message() + "\n");

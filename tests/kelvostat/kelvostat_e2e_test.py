@@ -291,6 +291,83 @@ class FromTheConverter(KelvostatTest):
                 self.assertEqual(total[:2], ["Total", str(count)])
 
 
+# A hand-made nodelist: each keyword, LF and CR LF, a comment, a malformed
+# line and the Ctrl-Z at its end. 2:5030/15 is a hub; 2:5020/1234 is held,
+# and its point 5 goes by its name; no line holds 2:5020/99.
+NODELIST = (b";A nodelist for the tests\r\n"
+            b"Zone,2,Europe,Europe,Zone_Coordinator,-Unpublished-,300,CM\r\n"
+            b"Region,50,Russia,Moscow,Region_Coordinator,-Unpublished-,300\n"
+            b"Host,5020,Moscow_Net,Moscow,Net_Coordinator,-Unpublished-,300\r\n"
+            b"Hold,1234,Kelvo_Station,Moscow,Ivan_Petrov,7-095-555-0052,33600,CM,IBN\n"
+            b"Pvt,7,Quiet,Moscow,Pavel,-Unpublished-,300\r\n"
+            b"Down,8,Gone,Moscow,Gleb,-Unpublished-,300\r\n"
+            b",9,Plain,Moscow,Petr,-Unpublished-,300\r\n"
+            b"Host,5030,Tver_Net,Tver,Tver_Coordinator,-Unpublished-,300\r\n"
+            b"Hub,15,Tver_Hub,Tver,Oleg,-Unpublished-,300\r\n"
+            b",16,too,few\r\n"
+            b"\x1a")
+
+
+class Nodelist(KelvostatTest):
+    """--nodelist names the systems of list and nodes."""
+
+    def setUp(self):
+        super().setUp()
+        self.log = self.write("out.bin", image((2, 5030, 15, 0, 1068365235, 55, 0, 0, 0, 0, 2),
+                                               (2, 5020, 1234, 5, 1068372000, 5, 5000, 700, 1, 1,
+                                                13),
+                                               (2, 5020, 1234, 5, 1068631200, 5, 5000, 700, 1, 1,
+                                                13)))
+        self.nodelist = self.write("nodelist.txt", NODELIST)
+        self.warning = f"kelvostat: warning: {self.nodelist}: 1 malformed line passed over\n"
+
+    def named(self, *args):
+        run = Run(list(args) + ["--nodelist", self.nodelist, self.log])
+        self.assertEqual((run.code, run.err), (0, self.warning), run.out)
+        return run.out
+
+    def test_list_and_nodes_show_the_names(self):
+        plain = self.run_ok("list", self.log).splitlines()
+        self.assertEqual(self.named("list").splitlines(),
+                         [plain[0] + "  System", plain[1] + "   Tver Hub",
+                          plain[2] + "   Kelvo Station", plain[3] + "   Kelvo Station"])
+        rows = list(csv.DictReader(io.StringIO(self.named("list", "--csv"))))
+        self.assertEqual([(r["Address"], r["System"], r["Location"], r["Sysop"]) for r in rows],
+                         [("2:5030/15.0", "Tver Hub", "Tver", "Oleg"),
+                          ("2:5020/1234.5", "Kelvo Station", "Moscow", "Ivan Petrov"),
+                          ("2:5020/1234.5", "Kelvo Station", "Moscow", "Ivan Petrov")])
+        objects = [json.loads(l) for l in self.named("list", "--json").splitlines()]
+        self.assertEqual([{k: o[k] for k in ("System", "Location", "Sysop")} for o in objects][0],
+                         {"System": "Tver Hub", "Location": "Tver", "Sysop": "Oleg"})
+
+        plain = self.run_ok("nodes", self.log).splitlines()
+        named = self.named("nodes").splitlines()
+        self.assertEqual([l.split("  System")[0] for l in named[:1]], [plain[0]])
+        self.assertTrue(named[1].endswith("Kelvo Station  Moscow    Ivan Petrov"), named[1])
+        self.assertTrue(named[2].endswith("Tver Hub       Tver      Oleg"), named[2])
+        self.assertEqual(named[3].rstrip(), plain[3])
+        nets = [json.loads(l) for l in self.named("nodes", "--by", "net", "--json").splitlines()]
+        self.assertEqual([(o["Address"], o["System"]) for o in nets],
+                         [("2:5020", "Moscow Net"), ("2:5030", "Tver Net")])
+
+    def test_an_address_it_does_not_hold_is_shown_as_without_it(self):
+        log = self.write("other.bin", image((2, 5020, 99, 0, 1068336000, 1, 1, 1, 1, 1, 1)))
+        for command in ("list", "nodes"):
+            with self.subTest(command=command):
+                run = Run([command, "--nodelist", self.nodelist, log])
+                self.assertEqual(run.err, self.warning)
+                self.assertEqual([l.rstrip() for l in run.out.splitlines()[1:]],
+                                 self.run_ok(command, log).splitlines()[1:])
+
+    def test_a_nodelist_that_cannot_be_read_is_an_error(self):
+        missing = self.path("missing.txt")
+        for command in ("list", "nodes"):
+            with self.subTest(command=command):
+                run = Run([command, "--nodelist", missing, self.log])
+                self.assertEqual((run.code, run.out, run.err),
+                                 (1, "", f"kelvostat: {missing}: No such file or directory\n"))
+
+
 class HandMade(KelvostatTest):
     """Binary logs made byte by byte for the edges of every field."""
 
