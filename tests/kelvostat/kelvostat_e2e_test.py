@@ -10,6 +10,7 @@ import io
 import json
 import os
 import random
+import re
 import shlex
 import shutil
 import struct
@@ -20,6 +21,9 @@ import unittest
 
 KELVOSTAT = None
 KELVO2BIN = None
+HERE = os.path.dirname(os.path.abspath(__file__))
+EXAMPLE_LOGS = os.path.join(HERE, "..", "..", "examples", "logs")
+GOLDEN = os.path.join(HERE, "golden")
 # A command that runs the executables, such as wine for a Windows build.
 RUNNER = []
 WINDOWS = False
@@ -98,7 +102,10 @@ class Run:
     def __init__(self, args, stdin=b""):
         p = subprocess.run(RUNNER + [KELVOSTAT] + args, input=stdin, capture_output=True,
                            env=dict(os.environ, LC_ALL="C", TZ="UTC0"), timeout=120)
-        self.code, self.out, self.err = p.returncode, p.stdout.decode(), p.stderr.decode()
+        # Code page 437 bytes of a report are carried through undecoded.
+        self.code = p.returncode
+        self.out = p.stdout.decode(errors="surrogateescape")
+        self.err = p.stderr.decode()
         # The raw bytes, for the line ends; the texts with LF line ends on
         # every system, as the tests compare them.
         self.raw = p.stdout
@@ -366,6 +373,122 @@ class Nodelist(KelvostatTest):
                 run = Run([command, "--nodelist", missing, self.log])
                 self.assertEqual((run.code, run.out, run.err),
                                  (1, "", f"kelvostat: {missing}: No such file or directory\n"))
+
+
+def size_text(amount):
+    """The sizes of -H: whole bytes below 1024, else a tenth of the unit."""
+    if amount + 0.5 < 1024:
+        return f"{int(amount + 0.5)} B"
+    scaled, unit = amount / 1024, 0
+    while unit < 3 and scaled * 10 + 0.5 >= 10240:
+        scaled, unit = scaled / 1024, unit + 1
+    tenths = int(scaled * 10 + 0.5)
+    return f"{tenths // 10}.{tenths % 10} {['KiB', 'MiB', 'GiB', 'TiB'][unit]}"
+
+
+def columns(line):
+    """The cells of a table line: its columns stand two blanks apart at least."""
+    return re.split(r" {2,}", line.strip())
+
+
+def sections(report):
+    """The report's tables by title: the lines after a blank line, up to the next."""
+    found = {}
+    for block in report.split("\n\n")[1:]:
+        lines = block.splitlines()
+        found[re.sub(r"^Top \d+ ", "Top ", lines[0])] = lines[1:]
+    return found
+
+
+class TextReport(KelvostatTest):
+    """report: the text for an echo area."""
+
+    def convert(self, pattern, name, source):
+        p = subprocess.run(RUNNER + [KELVO2BIN, pattern, self.path(name)], cwd=source,
+                           capture_output=True, env=dict(os.environ, TZ="UTC0"), timeout=60)
+        self.assertEqual(p.returncode, 0, p.stdout)
+        return self.path(name)
+
+    def test_golden_output_of_the_example_logs(self):
+        ip = self.convert("ip_*.log", "ip.bin", EXAMPLE_LOGS)
+        modem = self.convert("modem_*.log", "modem.bin", EXAMPLE_LOGS)
+        nodelist = self.write("nodelist.txt", NODELIST)
+        cases = [("report_ip_modem.txt",
+                  ["--nodelist", nodelist, f"IP={ip}", f"MODEM={modem}"]),
+                 ("report_cp437_top3.txt", ["--cp437", "--top", "3", ip, modem])]
+        for golden, args in cases:
+            with self.subTest(golden=golden):
+                run = Run(["report"] + args)
+                self.assertEqual(run.code, 0, run.err)
+                with open(os.path.join(GOLDEN, golden), "rb") as f:
+                    want = f.read()
+                got = run.raw.replace(b"\r\n", b"\n") if WINDOWS else run.raw
+                self.assertEqual(got, want, got.decode(errors="replace"))
+
+    def test_a_generated_month_fits_and_agrees_with_the_views(self):
+        rng = random.Random(17)
+        start = 1070236800  # 2003-12-01
+        logs = []
+        for name in ("ip.bin", "modem.bin"):
+            records = []
+            for _ in range(3000):
+                records.append((2, rng.choice((5020, 5030, 463)), rng.randrange(1, 60),
+                                rng.choice((0, 0, 0, 1)), start + rng.randrange(31 * 86400),
+                                rng.randrange(-5, 4000), rng.randrange(1 << 27),
+                                rng.randrange(1 << 24), rng.randrange(8), rng.randrange(8),
+                                rng.randrange(16)))
+            records.sort(key=lambda r: (r[4], r[:4]))
+            logs.append(self.write(name, image(*records)))
+        ip, modem = logs
+        report = self.run_ok("report", "--top", "7", f"IP={ip}", f"MODEM={modem}")
+        for line in report.splitlines():
+            self.assertLessEqual(len(line), 79, line)
+            self.assertTrue(line.isascii(), line)
+        found = sections(report)
+
+        # The totals: the nodes' line of totals of each file and of both.
+        totals = [columns(l) for l in found["Totals"][1:]]
+        for index, files in ((1, [ip]), (2, [modem]), (3, [ip, modem])):
+            want = columns(self.run_ok("nodes", "-H", *files).splitlines()[-1])
+            self.assertEqual([row[index] for row in totals],
+                             [want[i] for i in (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)])
+
+        # The top nodes: the first rows of nodes.
+        top = [columns(l) for l in found["Top nodes by traffic"][1:]]
+        want = [columns(l) for l in
+                self.run_ok("nodes", "-H", "--top", "7", ip, modem).splitlines()[1:-1]]
+        self.assertEqual(len(top), 7)
+        self.assertEqual([r[1:7] for r in top], [[w[0], w[1], w[5], w[7], w[9], w[11]]
+                                                 for w in want])
+
+        # The days: sessions of both, traffic of both and of each.
+        days = [columns(l) for l in found["Traffic by day"][2:-1]]
+        per_file = [{d["Date"]: d for d in map(json.loads,
+                                               self.run_ok("days", "--json", *f).splitlines())}
+                    for f in ([ip, modem], [ip], [modem])]
+        self.assertEqual(len(days), 31)
+        for row in days:
+            traffic = [size_text(p[row[0]]["BytesReceived"] + p[row[0]]["BytesSent"])
+                       for p in per_file]
+            self.assertEqual(row[2:6], [str(per_file[0][row[0]]["Sessions"])] + traffic)
+
+        # The hours: the sessions and busy time of hours.
+        hours = [columns(l) for l in found["Load by hour of day"][2:]]
+        views = [[columns(l) for l in self.run_ok("hours", *f).splitlines()[1:]]
+                 for f in ([ip, modem], [ip], [modem])]
+        self.assertEqual([r[:5] for r in hours],
+                         [[a[0], a[1], a[4], b[4], c[4]] for a, b, c in zip(*views)])
+
+    def test_labels(self):
+        log = self.write("one.bin", image((2, 5020, 1, 0, 1068336000, 1, 1, 1, 1, 1, 1)))
+        self.assertTrue(self.run_ok("report", log).startswith(
+            "Link statistics of one.bin\n==========================\n"
+            "Period: 2003-11-09 .. 2003-11-09 (1 day)\n"))
+        self.assertTrue(self.run_ok("report", f"IP={log}", f"IP={log}").startswith(
+            "Link statistics of IP\n"))
+        run = Run(["report", f"A={log}", f"B={log}", f"C={log}", f"D={log}"])
+        self.assertEqual(run.code, 2)
+        self.assertIn("at most 3 labels side by side", run.err)
 
 
 class HandMade(KelvostatTest):
