@@ -81,7 +81,8 @@ TEST_F(Cli, UsageErrorsSayWhatIsWrongOnStandardErrorOnly) {
   };
   const Case cases[] = {
       {{},
-       "kelvostat: no command given (commands: list, nodes, hours, days, weeks, months, years, report, "
+       "kelvostat: no command given (commands: list, nodes, hours, days, weeks, months, years, "
+       "report, "
        "merge)\n"
        "Try 'kelvostat --help' for more information.\n"},
       {{"lis", "x"},

@@ -479,6 +479,21 @@ class TextReport(KelvostatTest):
         self.assertEqual([r[:5] for r in hours],
                          [[a[0], a[1], a[4], b[4], c[4]] for a, b, c in zip(*views)])
 
+    def test_the_page_is_written_whole_or_not_at_all(self):
+        log = self.write("one.bin", image((2, 5020, 1, 0, 1068336000, 1, 1, 1, 1, 1, 1)))
+        page = self.write("page.html", b"the page before")
+        bad = self.write("bad.bin", b"\xff" * 28)
+        run = Run(["report", "--html", page, log, bad])
+        self.assertEqual((run.code, run.out), (1, ""))
+        self.assertIn("not a binary log", run.err)
+        with open(page, "rb") as f:
+            self.assertEqual(f.read(), b"the page before")
+        self.assertEqual(self.run_ok("report", "--html", page, log), "")
+        with open(page, "rb") as f:
+            text = f.read()
+        self.assertTrue(text.startswith(b"<!DOCTYPE html>") and text.endswith(b"</html>\n"))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["bad.bin", "one.bin", "page.html"])
+
     def test_labels(self):
         log = self.write("one.bin", image((2, 5020, 1, 0, 1068336000, 1, 1, 1, 1, 1, 1)))
         self.assertTrue(self.run_ok("report", log).startswith(
