@@ -577,8 +577,7 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   CLI::App* report = app.add_subcommand("report", "A report to post or to publish, with bars");
   report->group("Commands");
   AddCommonOptions(*report, options);
-  report->get_option("FILE")->description(
-      "Binary logs to read, LABEL=FILE to label one; - for standard input");
+  report->get_option("FILE")->description("Binary logs, as LABEL=FILE or FILE; - for stdin");
   report->add_option("--top", options.Top, "The first N nodes by traffic (10)")
       ->type_name("N")
       ->check(CLI::PositiveNumber);
