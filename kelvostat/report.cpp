@@ -189,8 +189,6 @@ ReportTable HoursTable(const Report& report) {
   table.Columns = {{"Hour", "", Align::kLeft}, {"Sessions", "", r}, {"Busy", "", r}};
   for (const ReportSide* side : sides) table.Columns.push_back({side->Label, "", r});
   table.BarName = "Load";
-  std::uint64_t sessions = 0;
-  std::int64_t busy = 0;
   for (std::size_t hour = 0; hour < 24; ++hour) {
     ReportTable::Row row;
     row.Cells = {HourSummary::HourText(hour), Number(hours.Starts(hour).Sessions),
@@ -201,18 +199,12 @@ ReportTable HoursTable(const Report& report) {
     }
     if (sides.empty()) row.Bar.push_back(static_cast<std::uint64_t>(hours.Busy(hour)));
     table.BarMost = std::max(table.BarMost, static_cast<std::uint64_t>(hours.Busy(hour)));
-    sessions += hours.Starts(hour).Sessions;
-    busy += hours.Busy(hour);
     table.Rows.push_back(std::move(row));
   }
   ReportTable::Row total;
   total.Total = true;
-  total.Cells = {"Total", Number(sessions), Online(busy)};
-  for (const ReportSide* side : sides) {
-    std::int64_t own = 0;
-    for (std::size_t hour = 0; hour < 24; ++hour) own += side->Hours.Busy(hour);
-    total.Cells.push_back(Online(own));
-  }
+  total.Cells = {"Total", Number(hours.AllStarts().Sessions), Online(hours.AllBusy())};
+  for (const ReportSide* side : sides) total.Cells.push_back(Online(side->Hours.AllBusy()));
   table.Rows.push_back(std::move(total));
   return table;
 }

@@ -719,14 +719,10 @@ void HourSummary::Print(TextOut& out, const ViewOptions& view) const {
   };
   std::vector<Row> rows;
   std::int64_t busiest = 0;
-  Totals all;
-  std::int64_t allBusy = 0;
   for (std::int64_t hour = 0; hour < 24; ++hour) {
     const auto h = static_cast<std::size_t>(hour);
     rows.push_back({hour, &starts_[h], busy_[h]});
     busiest = std::max(busiest, busy_[h]);
-    all.Add(starts_[h]);
-    allBusy += busy_[h];
   }
   Rank(
       rows, view.Sort == SortKey::kDefault ? SortKey::kKey : view.Sort, view.Top,
@@ -750,8 +746,20 @@ void HourSummary::Print(TextOut& out, const ViewOptions& view) const {
                        Bar(static_cast<std::uint64_t>(row.Busy),
                            static_cast<std::uint64_t>(busiest), PeriodSummary::kBarWidth)));
   }
-  sheet.AddTotal(cells("Total", 0, all, allBusy, {}));
+  sheet.AddTotal(cells("Total", 0, AllStarts(), AllBusy(), {}));
   sheet.Print(out, view.Form);
+}
+
+Totals HourSummary::AllStarts() const noexcept {
+  Totals all;
+  for (const Totals& hour : starts_) all.Add(hour);
+  return all;
+}
+
+std::int64_t HourSummary::AllBusy() const noexcept {
+  std::int64_t all = 0;
+  for (const std::int64_t hour : busy_) all += hour;
+  return all;
 }
 
 std::string HourSummary::HourText(std::size_t hour) {

@@ -193,6 +193,9 @@ class HourSummary {
   // that fell into it.
   const Totals& Starts(std::size_t hour) const noexcept { return starts_[hour]; }
   std::int64_t Busy(std::size_t hour) const noexcept { return busy_[hour]; }
+  // The sums of every hour: the line of totals.
+  Totals AllStarts() const noexcept;
+  std::int64_t AllBusy() const noexcept;
   // "00-01" .. "23-24".
   static std::string HourText(std::size_t hour);
 
