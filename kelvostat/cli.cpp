@@ -146,7 +146,7 @@ constexpr const char* kReport =
     "traffic by day and the load by hour of the day with bars, each figure as\n"
     "nodes, days and hours (-H) give it over the same records. A FILE may be\n"
     "LABEL=FILE, such as IP=ip.bin MODEM=modem.bin: the labels stand side by side\n"
-    "(at most three; files of one label are read as one), a bare FILE is labelled\n"
+    "(at most two; files of one label are read as one), a bare FILE is labelled\n"
     "by its name (write ./a=b.bin for a file whose name has a '='). The text has\n"
     "at most 79 columns of ASCII; --cp437 draws the bars with the block glyphs of\n"
     "code page 437 and shows a nodelist's letters of it. OUT.html is one page with\n"

@@ -233,9 +233,9 @@ struct Glyphs {
   std::string_view Bars[Report::kMaxSides];
   std::string_view Rule;
 };
-constexpr Glyphs kAsciiGlyphs = {{"#", "=", "-"}, "="};
-// Full, medium and light shade blocks, and the double rule.
-constexpr Glyphs kCp437Glyphs = {{"\xDB", "\xB1", "\xB0"}, "\xCD"};
+constexpr Glyphs kAsciiGlyphs = {{"#", "="}, "="};
+// The full block and the medium shade, and the double rule.
+constexpr Glyphs kCp437Glyphs = {{"\xDB", "\xB1"}, "\xCD"};
 
 void PrintTable(std::vector<std::string>& lines, const ReportTable& table, const Report& report,
                 const ReportOptions& options, const Glyphs& glyphs) {

@@ -32,8 +32,9 @@ struct ReportSide {
 
 class Report {
  public:
-  // The most labels side by side: their columns must fit the report's width.
-  static constexpr std::size_t kMaxSides = 3;
+  // The most labels side by side, IP and modem: the columns of each and of
+  // both must fit the report's width, an online time of years included.
+  static constexpr std::size_t kMaxSides = 2;
   // A longer label is cut to this.
   static constexpr std::size_t kMaxLabelWidth = 12;
 

@@ -501,9 +501,9 @@ class TextReport(KelvostatTest):
             "Period: 2003-11-09 .. 2003-11-09 (1 day)\n"))
         self.assertTrue(self.run_ok("report", f"IP={log}", f"IP={log}").startswith(
             "Link statistics of IP\n"))
-        run = Run(["report", f"A={log}", f"B={log}", f"C={log}", f"D={log}"])
-        self.assertEqual(run.code, 2)
-        self.assertIn("at most 3 labels side by side", run.err)
+        run = Run(["report", f"A={log}", f"B={log}", f"C={log}"])
+        self.assertEqual((run.code, run.out), (2, ""))
+        self.assertIn("at most 2 labels side by side", run.err)
 
 
 class HandMade(KelvostatTest):
