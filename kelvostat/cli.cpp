@@ -508,9 +508,9 @@ int RunCommand(const CLI::App& command, const Options& options, const RecordFilt
 int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   Options options;
   CLI::App app(
-      "kelvostat lists the records of binary logs written by kelvo2bin and sums them\n"
-      "up per remote node or net, per hour of the day, or per day, week, month or\n"
-      "year.",
+      "kelvostat lists the records of binary logs written by kelvo2bin, sums them up\n"
+      "per remote node or net, per hour of the day, or per day, week, month or year,\n"
+      "and reports them as text to post or as a web page.",
       std::string(kProgram));
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string(kProgram) + " " + KELVO_VERSION,

@@ -250,8 +250,8 @@ void PrintTable(std::vector<std::string>& lines, const ReportTable& table, const
     lines.push_back(legend + ")");
   }
   std::vector<SheetColumn> columns = table.Columns;
-  // The sheet shows only named columns: the first column of the totals has
-  // the table's title for a name in the text.
+  // The sheet shows only named columns: the first column of the totals,
+  // which has none, gets a blank.
   if (columns.front().TableName.empty()) columns.front().TableName = " ";
   Sheet sheet(std::move(columns));
   for (const ReportTable::Row& row : table.Rows) {

@@ -35,8 +35,8 @@ class Report {
   // The most labels side by side, IP and modem: the columns of each and of
   // both must fit the report's width, an online time of years included.
   static constexpr std::size_t kMaxSides = 2;
-  // A longer label is cut to this.
-  static constexpr std::size_t kMaxLabelWidth = 12;
+  // A longer label is cut to this ("standard input" is whole).
+  static constexpr std::size_t kMaxLabelWidth = 14;
 
   // One side a label, in the order given; 1 to kMaxSides of them.
   explicit Report(const std::vector<std::string>& labels);

@@ -501,6 +501,9 @@ class TextReport(KelvostatTest):
             "Period: 2003-11-09 .. 2003-11-09 (1 day)\n"))
         self.assertTrue(self.run_ok("report", f"IP={log}", f"IP={log}").startswith(
             "Link statistics of IP\n"))
+        with open(log, "rb") as f:
+            self.assertTrue(self.run_ok("report", "-", stdin=f.read()).startswith(
+                "Link statistics of standard input\n"))
         run = Run(["report", f"A={log}", f"B={log}", f"C={log}"])
         self.assertEqual((run.code, run.out), (2, ""))
         self.assertIn("at most 2 labels side by side", run.err)
