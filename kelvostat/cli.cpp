@@ -15,16 +15,20 @@
 #include "kelvostat/file_arguments.h"
 #include "kelvostat/filter.h"
 #include "kelvostat/merge.h"
+#include "kelvostat/nodelist.h"
 #include "kelvostat/reader.h"
+#include "kelvostat/report.h"
+#include "kelvostat/report_page.h"
 #include "kelvostat/reports.h"
 #include "platform/errors.h"
+#include "platform/platform.h"
 
 namespace kelvostat {
 namespace {
 
 constexpr std::string_view kProgram = "kelvostat";
 constexpr const char* kCommands =
-    "(commands: list, nodes, hours, days, weeks, months, years, merge)";
+    "(commands: list, nodes, hours, days, weeks, months, years, report, merge)";
 
 struct Options {
   std::vector<std::string> Files;
@@ -45,6 +49,11 @@ struct Options {
   bool Human = false;
   bool AsIs = false;
   std::string Output;
+  std::string Nodelist;
+  // report: the label of each file, --cp437 and --html.
+  std::vector<std::string> Labels;
+  bool Cp437 = false;
+  std::string Html;
 };
 
 // The views of --sort, by name.
@@ -126,6 +135,23 @@ constexpr const char* kViews =
     "Sessions, Incoming, Outgoing, Completed, Failed, PasswordProtected,\n"
     "BytesReceived, BytesSent, FilesReceived, FilesSent, OnlineSeconds.\n";
 
+constexpr const char* kNodelistNames =
+    "--nodelist FILE names each system as a FidoNet nodelist of the standard text\n"
+    "form has it (a point by its node): the name after the columns, in CSV and JSON\n"
+    "as System with its Location and Sysop, empty for a system it does not hold.\n";
+
+constexpr const char* kReport =
+    "The report to post in an echo area, or with --html a page to publish: a title\n"
+    "and the period, the totals, the top nodes by traffic (10, or --top N), the\n"
+    "traffic by day and the load by hour of the day with bars, each figure as\n"
+    "nodes, days and hours (-H) give it over the same records. A FILE may be\n"
+    "LABEL=FILE, such as IP=ip.bin MODEM=modem.bin: the labels stand side by side\n"
+    "(at most two; files of one label are read as one), a bare FILE is labelled\n"
+    "by its name (write ./a=b.bin for a file whose name has a '='). The text has\n"
+    "at most 79 columns of ASCII; --cp437 draws the bars with the block glyphs of\n"
+    "code page 437 and shows a nodelist's letters of it. OUT.html is one page with\n"
+    "its own charts and style and nothing to fetch, written whole or not at all.\n";
+
 std::string Footer(std::string_view about) {
   return std::string(about) + "\n" + kFilters + "\n" + kTimes + "\n" + kExitStatus;
 }
@@ -171,6 +197,11 @@ void AddCommonOptions(CLI::App& command, Options& options) {
   command.add_flag("--outgoing", options.Outgoing, "Only outgoing sessions");
   command.add_flag("--completed", options.Completed, "Only completed sessions");
   command.add_flag("--failed", options.Failed, "Only sessions that did not complete");
+}
+
+void AddNodelistOption(CLI::App& command, Options& options) {
+  command.add_option("--nodelist", options.Nodelist, "Name the systems from a nodelist")
+      ->type_name("FILE");
 }
 
 void AddViewOptions(CLI::App& command, Options& options) {
@@ -227,38 +258,47 @@ std::string DisplayName(const std::string& name) {
   return name == "-" ? std::string("standard input") : name;
 }
 
+// Feeds the records of a file that pass the filter to `add`.
+template <class Add>
+int ReadFile(const std::string& name, const RecordFilter& filter, TextOut& out, TextSink& err,
+             Add add) {
+  ReadResult result;
+  try {
+    result = ReadBinaryLog(name, [&](std::span<const converter::THistRec> records) {
+      for (const converter::THistRec& rec : records) {
+        if (filter.Accepts(rec)) add(rec);
+      }
+    });
+  } catch (const platform::EOSError& e) {
+    out.Flush();
+    err.Write(std::string(kProgram) + ": " + DisplayName(name) + ": " + ErrorText(e) + "\n");
+    return kExitFailure;
+  } catch (const NotABinaryLog& e) {
+    out.Flush();
+    err.Write(std::string(kProgram) + ": " + DisplayName(name) + ": not a binary log: " + e.what() +
+              "\n");
+    return kExitFailure;
+  }
+  if (result.TrailingBytes != 0) {
+    // What was printed so far comes first, so that the warning stands after
+    // the records of its file.
+    out.Flush();
+    err.Write(std::string(kProgram) + ": warning: " + DisplayName(name) + ": " +
+              std::to_string(result.TrailingBytes) +
+              " trailing bytes after the last whole record (the size is no multiple of " +
+              std::to_string(converter::kHistRecSize) + " bytes)\n");
+  }
+  return kExitOk;
+}
+
 // Feeds the records of every file that pass the filter to `add`. Stops at
 // the first file that cannot be read: a summary without it would look whole.
 template <class Add>
 int ReadAll(const Options& options, const RecordFilter& filter, TextOut& out, TextSink& err,
             Add add) {
   for (const std::string& name : options.Files) {
-    ReadResult result;
-    try {
-      result = ReadBinaryLog(name, [&](std::span<const converter::THistRec> records) {
-        for (const converter::THistRec& rec : records) {
-          if (filter.Accepts(rec)) add(rec);
-        }
-      });
-    } catch (const platform::EOSError& e) {
-      out.Flush();
-      err.Write(std::string(kProgram) + ": " + DisplayName(name) + ": " + ErrorText(e) + "\n");
-      return kExitFailure;
-    } catch (const NotABinaryLog& e) {
-      out.Flush();
-      err.Write(std::string(kProgram) + ": " + DisplayName(name) +
-                ": not a binary log: " + e.what() + "\n");
-      return kExitFailure;
-    }
-    if (result.TrailingBytes != 0) {
-      // What was printed so far comes first, so that the warning stands after
-      // the records of its file.
-      out.Flush();
-      err.Write(std::string(kProgram) + ": warning: " + DisplayName(name) + ": " +
-                std::to_string(result.TrailingBytes) +
-                " trailing bytes after the last whole record (the size is no multiple of " +
-                std::to_string(converter::kHistRecSize) + " bytes)\n");
-    }
+    const int code = ReadFile(name, filter, out, err, add);
+    if (code != kExitOk) return code;
   }
   return kExitOk;
 }
@@ -287,8 +327,9 @@ RecordFilter MakeFilter(const Options& options, std::optional<std::int64_t> from
   return filter;
 }
 
-ViewOptions MakeView(const Options& options) {
+ViewOptions MakeView(const Options& options, const TNodelist* names) {
   ViewOptions view;
+  view.Names = names;
   view.Form = options.Csv ? Format::kCsv : (options.Json ? Format::kJson : Format::kTable);
   view.Top = options.Top;
   view.Human = options.Human;
@@ -301,23 +342,108 @@ ViewOptions MakeView(const Options& options) {
 
 // Reads every file into the summary and prints it.
 template <class Summary>
-int Summarize(Summary& summary, const Options& options, const RecordFilter& filter, TextOut& out,
-              TextSink& err) {
+int Summarize(Summary& summary, const Options& options, const RecordFilter& filter,
+              const TNodelist* names, TextOut& out, TextSink& err) {
   const int code = ReadAll(options, filter, out, err,
                            [&summary](const converter::THistRec& rec) { summary.Add(rec); });
   if (code != kExitOk) return code;
-  summary.Print(out, MakeView(options));
+  summary.Print(out, MakeView(options, names));
   out.Flush();
   return kExitOk;
 }
 
+// The bytes of a plain file.
+std::string ReadWholeFile(const std::string& name) {
+  platform::InputFile file(name);
+  std::string text;
+  char buffer[1 << 16];
+  for (;;) {
+    const std::size_t got =
+        file.ReadAt(static_cast<std::int64_t>(text.size()), buffer, sizeof buffer);
+    if (got == 0) return text;
+    text.append(buffer, got);
+  }
+}
+
+// The nodelist of --nodelist, its malformed lines counted in one warning;
+// none, with the message, when it cannot be read.
+std::optional<TNodelist> LoadNodelist(const std::string& name, TextSink& err) {
+  std::string text;
+  try {
+    text = ReadWholeFile(name);
+  } catch (const platform::EOSError& e) {
+    err.Write(std::string(kProgram) + ": " + name + ": " + ErrorText(e) + "\n");
+    return std::nullopt;
+  }
+  TNodelist list = TNodelist::Parse(text);
+  if (list.Skipped() != 0) {
+    err.Write(std::string(kProgram) + ": warning: " + name + ": " + std::to_string(list.Skipped()) +
+              (list.Skipped() == 1 ? " malformed line" : " malformed lines") + " passed over\n");
+  }
+  return list;
+}
+
+// A FILE of report: LABEL=FILE, or a bare file labelled by its name. What
+// stands before the first '=' is a label unless it is empty or has a path
+// separator in it.
+std::pair<std::string, std::string> SplitLabel(const std::string& argument) {
+  const std::size_t equals = argument.find('=');
+  if (equals == std::string::npos || equals == 0 || argument.find_first_of("/\\") < equals) {
+    return {argument == "-" ? DisplayName(argument) : platform::NamePart(argument), argument};
+  }
+  return {argument.substr(0, equals), argument.substr(equals + 1)};
+}
+
+int RunReport(const Options& options, const RecordFilter& filter, const TNodelist* names,
+              TextOut& out, TextSink& err) {
+  std::vector<std::string> labels;
+  std::vector<std::size_t> sides;
+  for (const std::string& label : options.Labels) {
+    const auto known = std::find(labels.begin(), labels.end(), label);
+    sides.push_back(static_cast<std::size_t>(known - labels.begin()));
+    if (known == labels.end()) labels.push_back(label);
+  }
+  if (labels.size() > Report::kMaxSides) {
+    return UsageError(err,
+                      "at most " + std::to_string(Report::kMaxSides) +
+                          " labels side by side; give files one LABEL= to read them as one",
+                      "report");
+  }
+  Report report(labels);
+  for (std::size_t i = 0; i < options.Files.size(); ++i) {
+    const int code = ReadFile(options.Files[i], filter, out, err,
+                              [&](const converter::THistRec& rec) { report.Add(sides[i], rec); });
+    if (code != kExitOk) return code;
+  }
+  ReportOptions view;
+  view.Top = options.Top != 0 ? options.Top : view.Top;
+  view.Names = names;
+  view.Cp437 = options.Cp437;
+  if (options.Html.empty()) {
+    PrintTextReport(out, report, view);
+    out.Flush();
+    return kExitOk;
+  }
+  const std::string page = ReportPage(report, view);
+  try {
+    platform::WholeFileWriter file(options.Html);
+    file.Write(page.data(), page.size());
+    file.Commit();
+  } catch (const platform::EInOutError& e) {
+    err.Write(std::string(kProgram) + ": cannot write " + options.Html + ": " + e.Message() + "\n");
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
 int RunCommand(const CLI::App& command, const Options& options, const RecordFilter& filter,
-               TextOut& out, TextSink& err) {
+               const TNodelist* names, TextOut& out, TextSink& err) {
   const std::string& name = command.get_name();
+  if (name == "report") return RunReport(options, filter, names, out, err);
   if (name == "list") {
     const ListFormat format =
         options.Csv ? ListFormat::kCsv : (options.Json ? ListFormat::kJson : ListFormat::kText);
-    ListWriter writer(out, format);
+    ListWriter writer(out, format, names);
     if (options.Files.size() > 1 && !options.AsIs) {
       // The order of the records of all the files is known only once all are
       // read; the filter comes after the sort, which must see every record
@@ -363,18 +489,18 @@ int RunCommand(const CLI::App& command, const Options& options, const RecordFilt
             ? NodeSummary::Grouping::kNode
             : (options.By == "net" ? NodeSummary::Grouping::kNet : NodeSummary::Grouping::kAddress);
     NodeSummary summary(grouping);
-    return Summarize(summary, options, filter, out, err);
+    return Summarize(summary, options, filter, names, out, err);
   }
   if (name == "hours") {
     HourSummary summary;
-    return Summarize(summary, options, filter, out, err);
+    return Summarize(summary, options, filter, names, out, err);
   }
   const Period period =
       name == "weeks"
           ? Period::kWeek
           : (name == "months" ? Period::kMonth : (name == "years" ? Period::kYear : Period::kDay));
   PeriodSummary summary(period);
-  return Summarize(summary, options, filter, out, err);
+  return Summarize(summary, options, filter, names, out, err);
 }
 
 }  // namespace
@@ -382,9 +508,9 @@ int RunCommand(const CLI::App& command, const Options& options, const RecordFilt
 int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   Options options;
   CLI::App app(
-      "kelvostat lists the records of binary logs written by kelvo2bin and sums them\n"
-      "up per remote node or net, per hour of the day, or per day, week, month or\n"
-      "year.",
+      "kelvostat lists the records of binary logs written by kelvo2bin, sums them up\n"
+      "per remote node or net, per hour of the day, or per day, week, month or year,\n"
+      "and reports them as text to post or as a web page.",
       std::string(kProgram));
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string(kProgram) + " " + KELVO_VERSION,
@@ -405,7 +531,8 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   list->add_flag("--json", options.Json, "JSON Lines: one object a record");
   list->add_flag("--as-is", options.AsIs,
                  "Several files in turn as they stand, not merged in the converter's order");
-  list->footer(Footer(kListColumns));
+  AddNodelistOption(*list, options);
+  list->footer(Footer(std::string(kListColumns) + kNodelistNames));
 
   CLI::App* merge = app.add_subcommand("merge", "One binary log of the records of several");
   merge->group("Commands");
@@ -425,7 +552,8 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
       ->type_name("WHAT")
       ->check(CLI::IsMember({"address", "node", "net"}));
   nodes->add_flag("--by-address", options.ByAddress, "Sort by address, as --sort address");
-  nodes->footer(Footer(std::string(kNodesColumns) + kNodesBy + "\n" + kViews));
+  AddNodelistOption(*nodes, options);
+  nodes->footer(Footer(std::string(kNodesColumns) + kNodesBy + kNodelistNames + "\n" + kViews));
 
   CLI::App* hours = app.add_subcommand("hours", "The load per hour of the day, with a bar");
   hours->group("Commands");
@@ -445,6 +573,19 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
     columns.replace(columns.find("{}"), 2, unit);
     view->footer(Footer(columns + "\n" + kViews));
   }
+
+  CLI::App* report = app.add_subcommand("report", "A report to post or to publish, with bars");
+  report->group("Commands");
+  AddCommonOptions(*report, options);
+  report->get_option("FILE")->description("Binary logs, as LABEL=FILE or FILE; - for stdin");
+  report->add_option("--top", options.Top, "The first N nodes by traffic (10)")
+      ->type_name("N")
+      ->check(CLI::PositiveNumber);
+  AddNodelistOption(*report, options);
+  report->add_flag("--cp437", options.Cp437, "Block glyphs and letters of code page 437");
+  report->add_option("--html", options.Html, "Write the report as a web page")
+      ->type_name("OUT.html");
+  report->footer(Footer(std::string(kReport) + kNodelistNames));
 
   // The converter's way of asking for help, on every system.
   std::vector<const char*> arguments(argv, argv + argc);
@@ -478,12 +619,21 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
 
   const CLI::App* command = app.get_subcommands().front();
   try {
-    FileArguments files = ExpandFileArguments(options.Files);
-    if (!files.Unmatched.empty()) {
-      err.Write(std::string(kProgram) + ": " + files.Unmatched + ": no file matches\n");
-      return kExitFailure;
+    // Each argument on its own, so that a report's files keep their labels.
+    const bool labelled = command->get_name() == "report";
+    std::vector<std::string> expanded;
+    for (const std::string& argument : options.Files) {
+      const auto [label, name] =
+          labelled ? SplitLabel(argument) : std::pair{std::string(), argument};
+      FileArguments files = ExpandFileArguments({name});
+      if (!files.Unmatched.empty()) {
+        err.Write(std::string(kProgram) + ": " + files.Unmatched + ": no file matches\n");
+        return kExitFailure;
+      }
+      expanded.insert(expanded.end(), files.Files.begin(), files.Files.end());
+      options.Labels.insert(options.Labels.end(), files.Files.size(), label);
     }
-    options.Files = std::move(files.Files);
+    options.Files = std::move(expanded);
   } catch (const platform::EOSError& e) {
     err.Write(std::string(kProgram) + ": cannot search for the files: " + ErrorText(e) + "\n");
     return kExitFailure;
@@ -505,9 +655,16 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   }
   const RecordFilter filter = MakeFilter(options, from, to);
 
+  std::optional<TNodelist> nodelist;
+  if (!options.Nodelist.empty()) {
+    nodelist = LoadNodelist(options.Nodelist, err);
+    if (!nodelist) return kExitFailure;
+  }
+  const TNodelist* names = nodelist ? &*nodelist : nullptr;
+
   TextOut text(out);
   try {
-    return RunCommand(*command, options, filter, text, err);
+    return RunCommand(*command, options, filter, names, text, err);
   } catch (const platform::EInOutError& e) {
     // Only the output is written: the binary logs are only read.
     err.Write(std::string(kProgram) + ": cannot write the output: " + e.Message() + "\n");

@@ -1,11 +1,11 @@
 #include "kelvostat/reports.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
+#include "kelvostat/bar.h"
 #include "kelvostat/calendar.h"
 
 namespace kelvostat {
@@ -59,13 +59,19 @@ void ListWriter::AddHeader() {
       PutRight(line + kSentEnd, "Sent");
       PutRight(line + kFilesSentEnd, "Files");
       PutText(line + kFlagsAt, "Flags");
-      EndLine(out_, line, 5);
+      if (names_ != nullptr) {
+        out_.Commit(PutText(line + kFlagsAt, "Flags  System"));
+        out_.EndLine();
+      } else {
+        EndLine(out_, line, 5);
+      }
       break;
     }
     case ListFormat::kCsv:
       out_.Write(
           "Address,Start,Zone,Net,Node,Point,StartTime,Duration,BytesReceived,BytesSent,"
           "FilesReceived,FilesSent,Flags,Incoming,Outgoing,Completed,PasswordProtected");
+      if (names_ != nullptr) out_.Write(",System,Location,Sysop");
       out_.EndCsvLine();
       break;
     case ListFormat::kJson:
@@ -102,7 +108,37 @@ void ListWriter::AddText(const THistRec& rec) {
   PutUnsignedBefore(line + kSentEnd, SentBytes(rec));
   PutUnsignedBefore(line + kFilesSentEnd, rec.FilesSent);
   PutFlags(line + kFlagsAt, rec.Flags);
-  EndLine(out_, line, 4);
+  const NodelistEntry* entry = NamesOf(names_, rec.Zone, rec.Net, rec.Node);
+  if (entry == nullptr) {
+    EndLine(out_, line, 4);
+    return;
+  }
+  // Under the header's "System": the flags are four wide, their header five.
+  out_.Commit(line + kFlagsAt + 4);
+  out_.Write("   ");
+  out_.Write(entry->Name);
+  out_.EndLine();
+}
+
+void ListWriter::AddNames(const THistRec& rec) {
+  const NodelistEntry* entry = NamesOf(names_, rec.Zone, rec.Net, rec.Node);
+  const NodelistEntry none;
+  const NodelistEntry& e = entry != nullptr ? *entry : none;
+  std::string text;
+  const std::string_view fields[] = {e.Name, e.Location, e.Sysop};
+  if (format_ == ListFormat::kCsv) {
+    for (const std::string_view field : fields) {
+      text.push_back(',');
+      AppendCsvField(text, field);
+    }
+  } else {
+    const std::string_view keys[] = {",\"System\":", ",\"Location\":", ",\"Sysop\":"};
+    for (std::size_t i = 0; i < 3; ++i) {
+      text.append(keys[i]);
+      AppendJsonString(text, fields[i]);
+    }
+  }
+  out_.Write(text);
 }
 
 char* ListWriter::PutStart(char* out, std::int64_t seconds) {
@@ -175,6 +211,7 @@ void ListWriter::AddCsv(const THistRec& rec) {
     return at + 1;
   });
   out_.Commit(p);
+  if (names_ != nullptr) AddNames(rec);
   out_.EndCsvLine();
 }
 
@@ -199,9 +236,19 @@ void ListWriter::AddJson(const THistRec& rec) {
     at = PutText(PutText(at, ",\""), name);
     return PutText(at, "\":");
   });
+  if (names_ != nullptr) {
+    out_.Commit(p);
+    AddNames(rec);
+    p = out_.Room(1);
+  }
   *p++ = '}';
   out_.Commit(p);
   out_.EndLine();
+}
+
+const NodelistEntry* NamesOf(const TNodelist* names, std::uint16_t zone, std::uint16_t net,
+                             std::uint16_t node) noexcept {
+  return names == nullptr ? nullptr : names->Find(zone, net, node);
 }
 
 // ---- totals -----------------------------------------------------------------
@@ -317,14 +364,6 @@ void Rank(std::vector<Row>& rows, SortKey sort, std::size_t top, Sums sums, Onli
   if (top != 0 && rows.size() > top) rows.resize(top);
 }
 
-std::string Bar(std::uint64_t amount, std::uint64_t most, std::size_t width) {
-  if (amount == 0 || most == 0) return {};
-  // Rounded up, so that any amount at all shows a mark.
-  const double share = static_cast<double>(amount) / static_cast<double>(most);
-  const auto marks = static_cast<std::size_t>(std::ceil(share * static_cast<double>(width)));
-  return std::string(std::min(marks, width), '#');
-}
-
 }  // namespace
 
 // ---- nodes ------------------------------------------------------------------
@@ -406,12 +445,32 @@ void NodeSummary::Grow() {
   slots_ = std::move(slots);
 }
 
-void NodeSummary::Print(TextOut& out, const ViewOptions& view) const {
+std::vector<NodeSummary::Entry> NodeSummary::Ranked(SortKey sort, std::size_t top) const {
   std::vector<Entry> rows(entries_.begin(), entries_.end());
   Rank(
-      rows, view.Sort == SortKey::kDefault ? SortKey::kTraffic : view.Sort, view.Top,
+      rows, sort == SortKey::kDefault ? SortKey::kTraffic : sort, top,
       [](const Entry& e) -> const Totals& { return e.Sums; },
       [](const Entry& e) { return e.Sums.OnlineSeconds; });
+  return rows;
+}
+
+Totals NodeSummary::All() const noexcept {
+  Totals all;
+  for (const Entry& e : entries_) all.Add(e.Sums);
+  return all;
+}
+
+std::string NodeSummary::KeyText(std::uint64_t key) const {
+  return GroupText(key, grouping_);
+}
+
+const NodelistEntry* NodeSummary::NamesOfKey(const TNodelist* names, std::uint64_t key) noexcept {
+  const THistRec rec = RecOfKey(key);
+  return NamesOf(names, rec.Zone, rec.Net, rec.Node);
+}
+
+void NodeSummary::Print(TextOut& out, const ViewOptions& view) const {
+  const std::vector<Entry> rows = Ranked(view.Sort, view.Top);
 
   const bool node = grouping_ != Grouping::kNet;
   const bool point = grouping_ == Grouping::kAddress;
@@ -421,18 +480,32 @@ void NodeSummary::Print(TextOut& out, const ViewOptions& view) const {
                                       {"", node ? "Node" : ""},
                                       {"", point ? "Point" : ""}};
   AddTotalsColumns(columns, TotalsStyle::kNodes);
+  const bool named = view.Names != nullptr;
+  if (named) {
+    columns.push_back({"System", "System", Align::kLeft});
+    columns.push_back({"Location", "Location", Align::kLeft});
+    columns.push_back({"Sysop", "Sysop", Align::kLeft});
+  }
   Sheet sheet(std::move(columns));
-  const auto cells = [&](std::string name, std::uint64_t key, const Totals& t) {
+  const auto cells = [&](std::string name, std::uint64_t key, const Totals& t,
+                         const NodelistEntry* entry) {
     const THistRec rec = RecOfKey(key);
     std::vector<SheetCell> row = {TextCell(std::move(name)), NumberCell(rec.Zone),
                                   NumberCell(rec.Net), NumberCell(rec.Node), NumberCell(rec.Point)};
     AddTotalsCells(row, t, TotalsStyle::kNodes, view.Human);
+    if (named) {
+      const NodelistEntry none;
+      const NodelistEntry& e = entry != nullptr ? *entry : none;
+      row.push_back(TextCell(e.Name));
+      row.push_back(TextCell(e.Location));
+      row.push_back(TextCell(e.Sysop));
+    }
     return row;
   };
-  Totals all;
-  for (const Entry& e : entries_) all.Add(e.Sums);
-  for (const Entry& e : rows) sheet.AddRow(cells(GroupText(e.Key, grouping_), e.Key, e.Sums));
-  sheet.AddTotal(cells("Total", 0, all));
+  for (const Entry& e : rows) {
+    sheet.AddRow(cells(KeyText(e.Key), e.Key, e.Sums, NamesOfKey(view.Names, e.Key)));
+  }
+  sheet.AddTotal(cells("Total", 0, All(), nullptr));
   sheet.Print(out, view.Form);
 }
 
@@ -518,6 +591,43 @@ void PeriodSummary::Add(const THistRec& rec) {
   last_->Add(rec);
 }
 
+std::vector<PeriodSummary::TimelineRow> PeriodSummary::Timeline() const {
+  std::vector<TimelineRow> rows;
+  const std::int64_t step = PeriodStep(period_);
+  bool first = true;
+  std::int64_t previous = 0;
+  for (const auto& [key, totals] : periods_) {
+    const std::int64_t empty = first ? 0 : (key - previous) / step - 1;
+    if (empty > kMaxEmptyShown) {
+      rows.push_back({previous + step, nullptr, empty});
+    } else {
+      for (std::int64_t k = previous + step; k < key && empty > 0; k += step) {
+        rows.push_back({k, nullptr, 0});
+      }
+    }
+    rows.push_back({key, &totals, 0});
+    first = false;
+    previous = key;
+  }
+  return rows;
+}
+
+const Totals* PeriodSummary::Find(std::int64_t key) const noexcept {
+  const auto found = periods_.find(key);
+  return found == periods_.end() ? nullptr : &found->second;
+}
+
+std::string PeriodSummary::KeyText(std::int64_t key) const {
+  return PeriodText(period_, key);
+}
+
+std::string PeriodSummary::FoldedText(const TimelineRow& row) const {
+  const std::int64_t last = row.Key + (row.Folded - 1) * PeriodStep(period_);
+  return PeriodText(period_, row.Key) + " .. " + PeriodText(period_, last) + "  no sessions for " +
+         std::string(Field().AppendUnsigned(static_cast<std::uint64_t>(row.Folded)).View()) + " " +
+         std::string(PeriodUnit(period_));
+}
+
 void PeriodSummary::Print(TextOut& out, const ViewOptions& view) const {
   struct Row {
     std::int64_t Key;
@@ -556,26 +666,21 @@ void PeriodSummary::Print(TextOut& out, const ViewOptions& view) const {
   // In time order and whole, the periods between two with sessions are shown
   // as well, so that a quiet one stands out instead of vanishing from the
   // calendar.
-  const bool fill = inTime && view.Top == 0;
-  const std::int64_t step = PeriodStep(period_);
-  bool first = true;
-  std::int64_t previous = 0;
-  for (const Row& row : rows) {
-    const std::int64_t empty = first || !fill ? 0 : (row.Key - previous) / step - 1;
-    if (empty > kMaxEmptyShown) {
-      sheet.AddLine(PeriodText(period_, previous + step) + " .. " +
-                    PeriodText(period_, row.Key - step) + "  no sessions for " +
-                    std::string(Field().AppendUnsigned(static_cast<std::uint64_t>(empty)).View()) +
-                    " " + std::string(PeriodUnit(period_)));
-    } else {
-      for (std::int64_t k = previous + step; k < row.Key && empty > 0; k += step) {
-        sheet.AddRow(cells(PeriodText(period_, k), k, Totals{}, {}));
-      }
-    }
+  const auto add = [&](const Row& row) {
     sheet.AddRow(cells(PeriodText(period_, row.Key), row.Key, *row.Sums,
                        Bar(row.Sums->Traffic(), busiest, kBarWidth)));
-    first = false;
-    previous = row.Key;
+  };
+  if (inTime && view.Top == 0) {
+    const Totals quiet;
+    for (const TimelineRow& row : Timeline()) {
+      if (row.Folded > 0) {
+        sheet.AddLine(FoldedText(row));
+      } else {
+        add({row.Key, row.Sums != nullptr ? row.Sums : &quiet});
+      }
+    }
+  } else {
+    for (const Row& row : rows) add(row);
   }
   std::vector<SheetCell> total = cells("Total", 0, all, {});
   if (period_ != Period::kMonth && period_ != Period::kYear) total[1] = TextCell("");
@@ -614,14 +719,10 @@ void HourSummary::Print(TextOut& out, const ViewOptions& view) const {
   };
   std::vector<Row> rows;
   std::int64_t busiest = 0;
-  Totals all;
-  std::int64_t allBusy = 0;
   for (std::int64_t hour = 0; hour < 24; ++hour) {
     const auto h = static_cast<std::size_t>(hour);
     rows.push_back({hour, &starts_[h], busy_[h]});
     busiest = std::max(busiest, busy_[h]);
-    all.Add(starts_[h]);
-    allBusy += busy_[h];
   }
   Rank(
       rows, view.Sort == SortKey::kDefault ? SortKey::kKey : view.Sort, view.Top,
@@ -641,15 +742,31 @@ void HourSummary::Print(TextOut& out, const ViewOptions& view) const {
     return row;
   };
   for (const Row& row : rows) {
-    char name[5] = {static_cast<char>('0' + row.Key / 10), static_cast<char>('0' + row.Key % 10),
-                    '-', static_cast<char>('0' + (row.Key + 1) / 10),
-                    static_cast<char>('0' + (row.Key + 1) % 10)};
-    sheet.AddRow(cells(std::string(name, 5), row.Key, *row.Sums, row.Busy,
+    sheet.AddRow(cells(HourText(static_cast<std::size_t>(row.Key)), row.Key, *row.Sums, row.Busy,
                        Bar(static_cast<std::uint64_t>(row.Busy),
                            static_cast<std::uint64_t>(busiest), PeriodSummary::kBarWidth)));
   }
-  sheet.AddTotal(cells("Total", 0, all, allBusy, {}));
+  sheet.AddTotal(cells("Total", 0, AllStarts(), AllBusy(), {}));
   sheet.Print(out, view.Form);
+}
+
+Totals HourSummary::AllStarts() const noexcept {
+  Totals all;
+  for (const Totals& hour : starts_) all.Add(hour);
+  return all;
+}
+
+std::int64_t HourSummary::AllBusy() const noexcept {
+  std::int64_t all = 0;
+  for (const std::int64_t hour : busy_) all += hour;
+  return all;
+}
+
+std::string HourSummary::HourText(std::size_t hour) {
+  const char name[5] = {static_cast<char>('0' + hour / 10), static_cast<char>('0' + hour % 10), '-',
+                        static_cast<char>('0' + (hour + 1) / 10),
+                        static_cast<char>('0' + (hour + 1) % 10)};
+  return std::string(name, 5);
 }
 
 }  // namespace kelvostat

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvostat/nodelist.h"
 #include "kelvostat/sheet.h"
 #include "kelvostat/text.h"
 #include "record/hist_rec.h"
@@ -19,9 +20,14 @@ enum class ListFormat { kText, kCsv, kJson };
 // record, since a stream of records cannot be measured before it is printed.
 // The header line (none for JSON Lines) comes with the first record, so that
 // a file that cannot be read leaves no output at all.
+//
+// With a nodelist, each line ends in the name of the remote system (of its
+// node, for a point): the text after the flags, CSV and JSON with its
+// location and sysop as well, empty for a system the nodelist does not hold.
 class ListWriter {
  public:
-  ListWriter(TextOut& out, ListFormat format) : out_(out), format_(format) {}
+  ListWriter(TextOut& out, ListFormat format, const TNodelist* names = nullptr)
+      : out_(out), format_(format), names_(names) {}
   void Add(const converter::THistRec& rec);
   // Writes the header of a list without records.
   void Finish();
@@ -31,10 +37,13 @@ class ListWriter {
   void AddText(const converter::THistRec& rec);
   void AddCsv(const converter::THistRec& rec);
   void AddJson(const converter::THistRec& rec);
+  // The name, location and sysop after the record's own fields.
+  void AddNames(const converter::THistRec& rec);
   // YYYY-MM-DD HH:MM:SS of a start time.
   char* PutStart(char* out, std::int64_t seconds);
   TextOut& out_;
   ListFormat format_;
+  const TNodelist* names_;
   bool started_ = false;
   bool dateKnown_ = false;
   std::int64_t dateDay_ = 0;
@@ -75,7 +84,13 @@ struct ViewOptions {
   // The first rows only, 0 for all; the totals still sum every row.
   std::size_t Top = 0;
   bool Human = false;
+  // The names of the systems, shown beside their addresses; none when null.
+  const TNodelist* Names = nullptr;
 };
+
+// The nodelist's entry of an address (of its node, for a point), or null.
+const NodelistEntry* NamesOf(const TNodelist* names, std::uint16_t zone, std::uint16_t net,
+                             std::uint16_t node) noexcept;
 
 // The sessions of each remote address (the point included), of each node
 // (its points folded in) or of each net.
@@ -83,16 +98,28 @@ class NodeSummary {
  public:
   enum class Grouping { kAddress, kNode, kNet };
 
-  explicit NodeSummary(Grouping grouping = Grouping::kAddress) : grouping_(grouping) {}
-  void Add(const converter::THistRec& rec);
-  // A table with a line of totals, or the rows as CSV or JSON Lines.
-  void Print(TextOut& out, const ViewOptions& view) const;
-
- private:
   struct Entry {
     std::uint64_t Key;
     Totals Sums;
   };
+
+  explicit NodeSummary(Grouping grouping = Grouping::kAddress) : grouping_(grouping) {}
+  void Add(const converter::THistRec& rec);
+  // A table with a line of totals, or the rows as CSV or JSON Lines; with a
+  // nodelist, the name, location and sysop of each system after the numbers.
+  void Print(TextOut& out, const ViewOptions& view) const;
+
+  // The rows in the order of `sort` (kDefault: the most traffic first), the
+  // first `top` of them (0: all).
+  std::vector<Entry> Ranked(SortKey sort, std::size_t top) const;
+  // The sums of every row: the line of totals.
+  Totals All() const noexcept;
+  // The address, node or net of a row's key, as the table writes it.
+  std::string KeyText(std::uint64_t key) const;
+  // The nodelist's entry of a row's key (the net's host for a net), or null.
+  static const NodelistEntry* NamesOfKey(const TNodelist* names, std::uint64_t key) noexcept;
+
+ private:
   // An open-addressing table from address key to entry, since a lookup per
   // record is most of the work of the summary: it holds the key beside the
   // index, so that a probe touches one small array.
@@ -122,9 +149,28 @@ class PeriodSummary {
   // empty days.
   static constexpr std::int64_t kMaxEmptyShown = 7;
 
+  // A line of the calendar in time order: a period with sessions, a quiet
+  // one (no sums), or a run of more than kMaxEmptyShown quiet ones folded
+  // into one line (Folded, the first of them in Key).
+  struct TimelineRow {
+    std::int64_t Key;
+    const Totals* Sums;
+    std::int64_t Folded;
+  };
+
   explicit PeriodSummary(Period period) : period_(period) {}
   void Add(const converter::THistRec& rec);
   void Print(TextOut& out, const ViewOptions& view) const;
+
+  // Every period from the first with sessions to the last.
+  std::vector<TimelineRow> Timeline() const;
+  // The sums of a period, or null when it had no session.
+  const Totals* Find(std::int64_t key) const noexcept;
+  const std::map<std::int64_t, Totals>& Periods() const noexcept { return periods_; }
+  // YYYY-MM-DD, YYYY-Www, YYYY-MM or YYYY of a period's key.
+  std::string KeyText(std::int64_t key) const;
+  // The line of a folded run: "2003-11-12 .. 2003-12-31  no sessions for 50 days".
+  std::string FoldedText(const TimelineRow& row) const;
 
  private:
   Period period_;
@@ -142,6 +188,16 @@ class HourSummary {
  public:
   void Add(const converter::THistRec& rec);
   void Print(TextOut& out, const ViewOptions& view) const;
+
+  // The sessions that started in an hour (0 .. 23), and the online time
+  // that fell into it.
+  const Totals& Starts(std::size_t hour) const noexcept { return starts_[hour]; }
+  std::int64_t Busy(std::size_t hour) const noexcept { return busy_[hour]; }
+  // The sums of every hour: the line of totals.
+  Totals AllStarts() const noexcept;
+  std::int64_t AllBusy() const noexcept;
+  // "00-01" .. "23-24".
+  static std::string HourText(std::size_t hour);
 
  private:
   Totals starts_[24];

@@ -82,11 +82,12 @@ TEST_F(Cli, UsageErrorsSayWhatIsWrongOnStandardErrorOnly) {
   const Case cases[] = {
       {{},
        "kelvostat: no command given (commands: list, nodes, hours, days, weeks, months, years, "
+       "report, "
        "merge)\n"
        "Try 'kelvostat --help' for more information.\n"},
       {{"lis", "x"},
        "kelvostat: unknown command 'lis' (commands: list, nodes, hours, days, weeks, months, "
-       "years, merge)\n"},
+       "years, report, merge)\n"},
       {{"list"}, "kelvostat: FILE is required\nTry 'kelvostat list --help'"},
       {{"nodes", "--node", "2:5020", "f"}, "--node: '2:5020' is no address pattern"},
       {{"days", "--from", "2003-02-29", "f"}, "--from: '2003-02-29' is no valid date"},

@@ -10,6 +10,7 @@ import io
 import json
 import os
 import random
+import re
 import shlex
 import shutil
 import struct
@@ -20,6 +21,9 @@ import unittest
 
 KELVOSTAT = None
 KELVO2BIN = None
+HERE = os.path.dirname(os.path.abspath(__file__))
+EXAMPLE_LOGS = os.path.join(HERE, "..", "..", "examples", "logs")
+GOLDEN = os.path.join(HERE, "golden")
 # A command that runs the executables, such as wine for a Windows build.
 RUNNER = []
 WINDOWS = False
@@ -98,7 +102,10 @@ class Run:
     def __init__(self, args, stdin=b""):
         p = subprocess.run(RUNNER + [KELVOSTAT] + args, input=stdin, capture_output=True,
                            env=dict(os.environ, LC_ALL="C", TZ="UTC0"), timeout=120)
-        self.code, self.out, self.err = p.returncode, p.stdout.decode(), p.stderr.decode()
+        # Code page 437 bytes of a report are carried through undecoded.
+        self.code = p.returncode
+        self.out = p.stdout.decode(errors="surrogateescape")
+        self.err = p.stderr.decode()
         # The raw bytes, for the line ends; the texts with LF line ends on
         # every system, as the tests compare them.
         self.raw = p.stdout
@@ -289,6 +296,217 @@ class FromTheConverter(KelvostatTest):
                 self.assertEqual(total[:2], ["Total", str(count)])
                 total = self.run_ok("days", *options, self.log).splitlines()[-1].split()
                 self.assertEqual(total[:2], ["Total", str(count)])
+
+
+# A hand-made nodelist: each keyword, LF and CR LF, a comment, a malformed
+# line and the Ctrl-Z at its end. 2:5030/15 is a hub; 2:5020/1234 is held,
+# and its point 5 goes by its name; no line holds 2:5020/99.
+NODELIST = (b";A nodelist for the tests\r\n"
+            b"Zone,2,Europe,Europe,Zone_Coordinator,-Unpublished-,300,CM\r\n"
+            b"Region,50,Russia,Moscow,Region_Coordinator,-Unpublished-,300\n"
+            b"Host,5020,Moscow_Net,Moscow,Net_Coordinator,-Unpublished-,300\r\n"
+            b"Hold,1234,Kelvo_Station,Moscow,Ivan_Petrov,7-095-555-0052,33600,CM,IBN\n"
+            b"Pvt,7,Quiet,Moscow,Pavel,-Unpublished-,300\r\n"
+            b"Down,8,Gone,Moscow,Gleb,-Unpublished-,300\r\n"
+            b",9,Plain,Moscow,Petr,-Unpublished-,300\r\n"
+            b"Host,5030,Tver_Net,Tver,Tver_Coordinator,-Unpublished-,300\r\n"
+            b"Hub,15,Tver_Hub,Tver,Oleg,-Unpublished-,300\r\n"
+            b",16,too,few\r\n"
+            b"\x1a")
+
+
+class Nodelist(KelvostatTest):
+    """--nodelist names the systems of list and nodes."""
+
+    def setUp(self):
+        super().setUp()
+        self.log = self.write("out.bin", image((2, 5030, 15, 0, 1068365235, 55, 0, 0, 0, 0, 2),
+                                               (2, 5020, 1234, 5, 1068372000, 5, 5000, 700, 1, 1,
+                                                13),
+                                               (2, 5020, 1234, 5, 1068631200, 5, 5000, 700, 1, 1,
+                                                13)))
+        self.nodelist = self.write("nodelist.txt", NODELIST)
+        self.warning = f"kelvostat: warning: {self.nodelist}: 1 malformed line passed over\n"
+
+    def named(self, *args):
+        run = Run(list(args) + ["--nodelist", self.nodelist, self.log])
+        self.assertEqual((run.code, run.err), (0, self.warning), run.out)
+        return run.out
+
+    def test_list_and_nodes_show_the_names(self):
+        plain = self.run_ok("list", self.log).splitlines()
+        self.assertEqual(self.named("list").splitlines(),
+                         [plain[0] + "  System", plain[1] + "   Tver Hub",
+                          plain[2] + "   Kelvo Station", plain[3] + "   Kelvo Station"])
+        rows = list(csv.DictReader(io.StringIO(self.named("list", "--csv"))))
+        self.assertEqual([(r["Address"], r["System"], r["Location"], r["Sysop"]) for r in rows],
+                         [("2:5030/15.0", "Tver Hub", "Tver", "Oleg"),
+                          ("2:5020/1234.5", "Kelvo Station", "Moscow", "Ivan Petrov"),
+                          ("2:5020/1234.5", "Kelvo Station", "Moscow", "Ivan Petrov")])
+        objects = [json.loads(l) for l in self.named("list", "--json").splitlines()]
+        self.assertEqual([{k: o[k] for k in ("System", "Location", "Sysop")} for o in objects][0],
+                         {"System": "Tver Hub", "Location": "Tver", "Sysop": "Oleg"})
+
+        plain = self.run_ok("nodes", self.log).splitlines()
+        named = self.named("nodes").splitlines()
+        self.assertEqual([l.split("  System")[0] for l in named[:1]], [plain[0]])
+        self.assertTrue(named[1].endswith("Kelvo Station  Moscow    Ivan Petrov"), named[1])
+        self.assertTrue(named[2].endswith("Tver Hub       Tver      Oleg"), named[2])
+        self.assertEqual(named[3].rstrip(), plain[3])
+        nets = [json.loads(l) for l in self.named("nodes", "--by", "net", "--json").splitlines()]
+        self.assertEqual([(o["Address"], o["System"]) for o in nets],
+                         [("2:5020", "Moscow Net"), ("2:5030", "Tver Net")])
+
+    def test_an_address_it_does_not_hold_is_shown_as_without_it(self):
+        log = self.write("other.bin", image((2, 5020, 99, 0, 1068336000, 1, 1, 1, 1, 1, 1)))
+        for command in ("list", "nodes"):
+            with self.subTest(command=command):
+                run = Run([command, "--nodelist", self.nodelist, log])
+                self.assertEqual(run.err, self.warning)
+                self.assertEqual([l.rstrip() for l in run.out.splitlines()[1:]],
+                                 self.run_ok(command, log).splitlines()[1:])
+
+    def test_a_nodelist_that_cannot_be_read_is_an_error(self):
+        missing = self.path("missing.txt")
+        for command in ("list", "nodes"):
+            with self.subTest(command=command):
+                run = Run([command, "--nodelist", missing, self.log])
+                self.assertEqual((run.code, run.out, run.err),
+                                 (1, "", f"kelvostat: {missing}: No such file or directory\n"))
+
+
+def size_text(amount):
+    """The sizes of -H: whole bytes below 1024, else a tenth of the unit."""
+    if amount + 0.5 < 1024:
+        return f"{int(amount + 0.5)} B"
+    scaled, unit = amount / 1024, 0
+    while unit < 3 and scaled * 10 + 0.5 >= 10240:
+        scaled, unit = scaled / 1024, unit + 1
+    tenths = int(scaled * 10 + 0.5)
+    return f"{tenths // 10}.{tenths % 10} {['KiB', 'MiB', 'GiB', 'TiB'][unit]}"
+
+
+def columns(line):
+    """The cells of a table line: its columns stand two blanks apart at least."""
+    return re.split(r" {2,}", line.strip())
+
+
+def sections(report):
+    """The report's tables by title: the lines after a blank line, up to the next."""
+    found = {}
+    for block in report.split("\n\n")[1:]:
+        lines = block.splitlines()
+        found[re.sub(r"^Top \d+ ", "Top ", lines[0])] = lines[1:]
+    return found
+
+
+class TextReport(KelvostatTest):
+    """report: the text for an echo area."""
+
+    def convert(self, pattern, name, source):
+        p = subprocess.run(RUNNER + [KELVO2BIN, pattern, self.path(name)], cwd=source,
+                           capture_output=True, env=dict(os.environ, TZ="UTC0"), timeout=60)
+        self.assertEqual(p.returncode, 0, p.stdout)
+        return self.path(name)
+
+    def test_golden_output_of_the_example_logs(self):
+        ip = self.convert("ip_*.log", "ip.bin", EXAMPLE_LOGS)
+        modem = self.convert("modem_*.log", "modem.bin", EXAMPLE_LOGS)
+        nodelist = self.write("nodelist.txt", NODELIST)
+        cases = [("report_ip_modem.txt",
+                  ["--nodelist", nodelist, f"IP={ip}", f"MODEM={modem}"]),
+                 ("report_cp437_top3.txt", ["--cp437", "--top", "3", ip, modem])]
+        for golden, args in cases:
+            with self.subTest(golden=golden):
+                run = Run(["report"] + args)
+                self.assertEqual(run.code, 0, run.err)
+                with open(os.path.join(GOLDEN, golden), "rb") as f:
+                    want = f.read()
+                got = run.raw.replace(b"\r\n", b"\n") if WINDOWS else run.raw
+                self.assertEqual(got, want, got.decode(errors="replace"))
+
+    def test_a_generated_month_fits_and_agrees_with_the_views(self):
+        rng = random.Random(17)
+        start = 1070236800  # 2003-12-01
+        logs = []
+        for name in ("ip.bin", "modem.bin"):
+            records = []
+            for _ in range(3000):
+                records.append((2, rng.choice((5020, 5030, 463)), rng.randrange(1, 60),
+                                rng.choice((0, 0, 0, 1)), start + rng.randrange(31 * 86400),
+                                rng.randrange(-5, 4000), rng.randrange(1 << 27),
+                                rng.randrange(1 << 24), rng.randrange(8), rng.randrange(8),
+                                rng.randrange(16)))
+            records.sort(key=lambda r: (r[4], r[:4]))
+            logs.append(self.write(name, image(*records)))
+        ip, modem = logs
+        report = self.run_ok("report", "--top", "7", f"IP={ip}", f"MODEM={modem}")
+        for line in report.splitlines():
+            self.assertLessEqual(len(line), 79, line)
+            self.assertTrue(line.isascii(), line)
+        found = sections(report)
+
+        # The totals: the nodes' line of totals of each file and of both.
+        totals = [columns(l) for l in found["Totals"][1:]]
+        for index, files in ((1, [ip]), (2, [modem]), (3, [ip, modem])):
+            want = columns(self.run_ok("nodes", "-H", *files).splitlines()[-1])
+            self.assertEqual([row[index] for row in totals],
+                             [want[i] for i in (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)])
+
+        # The top nodes: the first rows of nodes.
+        top = [columns(l) for l in found["Top nodes by traffic"][1:]]
+        want = [columns(l) for l in
+                self.run_ok("nodes", "-H", "--top", "7", ip, modem).splitlines()[1:-1]]
+        self.assertEqual(len(top), 7)
+        self.assertEqual([r[1:7] for r in top], [[w[0], w[1], w[5], w[7], w[9], w[11]]
+                                                 for w in want])
+
+        # The days: sessions of both, traffic of both and of each.
+        days = [columns(l) for l in found["Traffic by day"][2:-1]]
+        per_file = [{d["Date"]: d for d in map(json.loads,
+                                               self.run_ok("days", "--json", *f).splitlines())}
+                    for f in ([ip, modem], [ip], [modem])]
+        self.assertEqual(len(days), 31)
+        for row in days:
+            traffic = [size_text(p[row[0]]["BytesReceived"] + p[row[0]]["BytesSent"])
+                       for p in per_file]
+            self.assertEqual(row[2:6], [str(per_file[0][row[0]]["Sessions"])] + traffic)
+
+        # The hours: the sessions and busy time of hours.
+        hours = [columns(l) for l in found["Load by hour of day"][2:]]
+        views = [[columns(l) for l in self.run_ok("hours", *f).splitlines()[1:]]
+                 for f in ([ip, modem], [ip], [modem])]
+        self.assertEqual([r[:5] for r in hours],
+                         [[a[0], a[1], a[4], b[4], c[4]] for a, b, c in zip(*views)])
+
+    def test_the_page_is_written_whole_or_not_at_all(self):
+        log = self.write("one.bin", image((2, 5020, 1, 0, 1068336000, 1, 1, 1, 1, 1, 1)))
+        page = self.write("page.html", b"the page before")
+        bad = self.write("bad.bin", b"\xff" * 28)
+        run = Run(["report", "--html", page, log, bad])
+        self.assertEqual((run.code, run.out), (1, ""))
+        self.assertIn("not a binary log", run.err)
+        with open(page, "rb") as f:
+            self.assertEqual(f.read(), b"the page before")
+        self.assertEqual(self.run_ok("report", "--html", page, log), "")
+        with open(page, "rb") as f:
+            text = f.read()
+        self.assertTrue(text.startswith(b"<!DOCTYPE html>") and text.endswith(b"</html>\n"))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["bad.bin", "one.bin", "page.html"])
+
+    def test_labels(self):
+        log = self.write("one.bin", image((2, 5020, 1, 0, 1068336000, 1, 1, 1, 1, 1, 1)))
+        self.assertTrue(self.run_ok("report", log).startswith(
+            "Link statistics of one.bin\n==========================\n"
+            "Period: 2003-11-09 .. 2003-11-09 (1 day)\n"))
+        self.assertTrue(self.run_ok("report", f"IP={log}", f"IP={log}").startswith(
+            "Link statistics of IP\n"))
+        with open(log, "rb") as f:
+            self.assertTrue(self.run_ok("report", "-", stdin=f.read()).startswith(
+                "Link statistics of standard input\n"))
+        run = Run(["report", f"A={log}", f"B={log}", f"C={log}"])
+        self.assertEqual((run.code, run.out), (2, ""))
+        self.assertIn("at most 2 labels side by side", run.err)
 
 
 class HandMade(KelvostatTest):

@@ -1,0 +1,328 @@
+#include "kelvostat/report.h"
+
+#include <algorithm>
+#include <span>
+#include <string_view>
+
+#include "kelvostat/bar.h"
+#include "kelvostat/calendar.h"
+
+namespace kelvostat {
+
+void ReportSide::Add(const converter::THistRec& rec) {
+  Nodes.Add(rec);
+  Days.Add(rec);
+  Hours.Add(rec);
+}
+
+Report::Report(const std::vector<std::string>& labels) {
+  for (const std::string& label : labels) {
+    sides_.emplace_back();
+    sides_.back().Label = label.substr(0, kMaxLabelWidth);
+  }
+  all_.Label = "All";
+}
+
+void Report::Add(std::size_t side, const converter::THistRec& rec) {
+  sides_[side].Add(rec);
+  if (sides_.size() > 1) all_.Add(rec);
+}
+
+std::string ReportTitle(const Report& report) {
+  std::string title = "Link statistics of ";
+  const auto& sides = report.Sides();
+  for (std::size_t i = 0; i < sides.size(); ++i) {
+    if (i > 0) title.append(i + 1 == sides.size() ? " and " : ", ");
+    title.append(sides[i].Label);
+  }
+  return title;
+}
+
+std::string ReportPeriod(const Report& report) {
+  const auto& days = report.All().Days.Periods();
+  if (days.empty()) return "no sessions";
+  const std::int64_t first = days.begin()->first;
+  const std::int64_t last = days.rbegin()->first;
+  const std::uint64_t count = static_cast<std::uint64_t>(last - first + 1);
+  return std::string(DateText(first).View()) + " .. " + std::string(DateText(last).View()) + " (" +
+         std::string(Field().AppendUnsigned(count).View()) + (count == 1 ? " day)" : " days)");
+}
+
+namespace {
+
+std::string Number(std::uint64_t value) {
+  return std::string(Field().AppendUnsigned(value).View());
+}
+std::string Size(std::uint64_t bytes) {
+  return std::string(SizeText(bytes).View());
+}
+std::string Online(std::int64_t seconds) {
+  return std::string(OnlineText(seconds).View());
+}
+
+// The sides shown as columns of their own: none beside the whole when there
+// is only one.
+std::vector<const ReportSide*> SideColumns(const Report& report) {
+  std::vector<const ReportSide*> sides;
+  if (report.Sides().size() > 1) {
+    for (const ReportSide& side : report.Sides()) sides.push_back(&side);
+  }
+  return sides;
+}
+
+ReportTable TotalsTable(const Report& report) {
+  ReportTable table;
+  table.Title = "Totals";
+  table.Columns.push_back({"", "", Align::kLeft});
+  std::vector<const ReportSide*> sides = SideColumns(report);
+  sides.push_back(&report.All());
+  for (const ReportSide* side : sides) table.Columns.push_back({side->Label, "", Align::kRight});
+  std::vector<Totals> totals;
+  for (const ReportSide* side : sides) totals.push_back(side->Nodes.All());
+  const auto row = [&](std::string name, auto cell) {
+    ReportTable::Row r;
+    r.Cells.push_back(std::move(name));
+    for (const Totals& t : totals) r.Cells.push_back(cell(t));
+    table.Rows.push_back(std::move(r));
+  };
+  row("Sessions", [](const Totals& t) { return Number(t.Sessions); });
+  row("  incoming", [](const Totals& t) { return Number(t.Incoming); });
+  row("  outgoing", [](const Totals& t) { return Number(t.Outgoing); });
+  row("  completed", [](const Totals& t) { return Number(t.Completed); });
+  row("  failed", [](const Totals& t) { return Number(t.Failed()); });
+  row("  password-protected", [](const Totals& t) { return Number(t.Protected); });
+  row("Received", [](const Totals& t) { return Size(t.BytesReceived); });
+  row("  files", [](const Totals& t) { return Number(t.FilesReceived); });
+  row("Sent", [](const Totals& t) { return Size(t.BytesSent); });
+  row("  files", [](const Totals& t) { return Number(t.FilesSent); });
+  row("Online", [](const Totals& t) { return Online(t.OnlineSeconds); });
+  return table;
+}
+
+ReportTable TopNodesTable(const Report& report, const ReportOptions& options) {
+  const NodeSummary& nodes = report.All().Nodes;
+  const std::vector<NodeSummary::Entry> top = nodes.Ranked(SortKey::kTraffic, options.Top);
+  ReportTable table;
+  table.Title = "Top " + Number(top.size()) + " nodes by traffic";
+  const Align r = Align::kRight;
+  table.Columns = {{"#", "", r},      {"Address", "", Align::kLeft}, {"Sessions", "", r},
+                   {"Failed", "", r}, {"Received", "", r},           {"Sent", "", r},
+                   {"Online", "", r}};
+  if (options.Names != nullptr) table.Columns.push_back({"System", "", Align::kLeft});
+  table.BarName = "Traffic";
+  table.BarsOnPageOnly = true;
+  for (std::size_t i = 0; i < top.size(); ++i) {
+    const Totals& t = top[i].Sums;
+    ReportTable::Row row;
+    row.Cells = {Number(i + 1),          nodes.KeyText(top[i].Key), Number(t.Sessions),
+                 Number(t.Failed()),     Size(t.BytesReceived),     Size(t.BytesSent),
+                 Online(t.OnlineSeconds)};
+    if (options.Names != nullptr) {
+      const NodelistEntry* entry = NodeSummary::NamesOfKey(options.Names, top[i].Key);
+      row.Cells.push_back(entry != nullptr ? entry->Name : std::string());
+    }
+    row.Bar = {t.Traffic()};
+    table.BarMost = std::max(table.BarMost, t.Traffic());
+    table.Rows.push_back(std::move(row));
+  }
+  return table;
+}
+
+ReportTable DaysTable(const Report& report) {
+  const std::vector<const ReportSide*> sides = SideColumns(report);
+  const PeriodSummary& days = report.All().Days;
+  ReportTable table;
+  table.Title = "Traffic by day";
+  const Align r = Align::kRight;
+  table.Columns = {{"Date", "", Align::kLeft},
+                   {"Day", "", Align::kLeft},
+                   {"Sessions", "", r},
+                   {"Traffic", "", r}};
+  for (const ReportSide* side : sides) table.Columns.push_back({side->Label, "", r});
+  table.BarName = "Traffic";
+  const auto parts = [&](std::int64_t key, const Totals* all) {
+    std::vector<std::uint64_t> bar;
+    if (sides.empty()) {
+      bar.push_back(all != nullptr ? all->Traffic() : 0);
+    } else {
+      for (const ReportSide* side : sides) {
+        const Totals* t = side->Days.Find(key);
+        bar.push_back(t != nullptr ? t->Traffic() : 0);
+      }
+    }
+    return bar;
+  };
+  for (const PeriodSummary::TimelineRow& day : days.Timeline()) {
+    ReportTable::Row row;
+    if (day.Folded > 0) {
+      row.Line = days.FoldedText(day);
+      table.Rows.push_back(std::move(row));
+      continue;
+    }
+    const Totals none;
+    const Totals& t = day.Sums != nullptr ? *day.Sums : none;
+    row.Cells = {days.KeyText(day.Key), std::string(WeekdayName(day.Key)), Number(t.Sessions),
+                 Size(t.Traffic())};
+    for (const ReportSide* side : sides) {
+      const Totals* own = side->Days.Find(day.Key);
+      row.Cells.push_back(Size(own != nullptr ? own->Traffic() : 0));
+    }
+    row.Bar = parts(day.Key, day.Sums);
+    table.BarMost = std::max(table.BarMost, t.Traffic());
+    table.Rows.push_back(std::move(row));
+  }
+  const Totals all = report.All().Nodes.All();
+  ReportTable::Row total;
+  total.Total = true;
+  total.Cells = {"Total", "", Number(all.Sessions), Size(all.Traffic())};
+  for (const ReportSide* side : sides) total.Cells.push_back(Size(side->Nodes.All().Traffic()));
+  table.Rows.push_back(std::move(total));
+  return table;
+}
+
+ReportTable HoursTable(const Report& report) {
+  const std::vector<const ReportSide*> sides = SideColumns(report);
+  const HourSummary& hours = report.All().Hours;
+  ReportTable table;
+  table.Title = "Load by hour of day";
+  const Align r = Align::kRight;
+  table.Columns = {{"Hour", "", Align::kLeft}, {"Sessions", "", r}, {"Busy", "", r}};
+  for (const ReportSide* side : sides) table.Columns.push_back({side->Label, "", r});
+  table.BarName = "Load";
+  for (std::size_t hour = 0; hour < 24; ++hour) {
+    ReportTable::Row row;
+    row.Cells = {HourSummary::HourText(hour), Number(hours.Starts(hour).Sessions),
+                 Online(hours.Busy(hour))};
+    for (const ReportSide* side : sides) {
+      row.Cells.push_back(Online(side->Hours.Busy(hour)));
+      row.Bar.push_back(static_cast<std::uint64_t>(side->Hours.Busy(hour)));
+    }
+    if (sides.empty()) row.Bar.push_back(static_cast<std::uint64_t>(hours.Busy(hour)));
+    table.BarMost = std::max(table.BarMost, static_cast<std::uint64_t>(hours.Busy(hour)));
+    table.Rows.push_back(std::move(row));
+  }
+  ReportTable::Row total;
+  total.Total = true;
+  total.Cells = {"Total", Number(hours.AllStarts().Sessions), Online(hours.AllBusy())};
+  for (const ReportSide* side : sides) total.Cells.push_back(Online(side->Hours.AllBusy()));
+  table.Rows.push_back(std::move(total));
+  return table;
+}
+
+// ---- the text ----------------------------------------------------------------
+
+class StringSink : public TextSink {
+ public:
+  void Write(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
+// A text as the report may show it: ASCII, or code page 437; any other byte,
+// and any control character, as '?'.
+std::string Shown(std::string_view text, bool cp437) {
+  std::string shown(text);
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && !cp437)) c = '?';
+  }
+  return shown;
+}
+
+// The glyphs of the sides' bars, and the rule under the title.
+struct Glyphs {
+  std::string_view Bars[Report::kMaxSides];
+  std::string_view Rule;
+};
+constexpr Glyphs kAsciiGlyphs = {{"#", "="}, "="};
+// The full block and the medium shade, and the double rule.
+constexpr Glyphs kCp437Glyphs = {{"\xDB", "\xB1"}, "\xCD"};
+
+void PrintTable(std::vector<std::string>& lines, const ReportTable& table, const Report& report,
+                const ReportOptions& options, const Glyphs& glyphs) {
+  lines.push_back(table.Title);
+  const bool bars = !table.BarName.empty() && !table.BarsOnPageOnly;
+  if (bars && report.Sides().size() > 1) {
+    std::string legend = "(";
+    for (std::size_t i = 0; i < report.Sides().size(); ++i) {
+      if (i > 0) legend.append("  ");
+      legend.append(glyphs.Bars[i]).append(" ").append(report.Sides()[i].Label);
+    }
+    lines.push_back(legend + ")");
+  }
+  std::vector<SheetColumn> columns = table.Columns;
+  // The sheet shows only named columns: the first column of the totals,
+  // which has none, gets a blank.
+  if (columns.front().TableName.empty()) columns.front().TableName = " ";
+  Sheet sheet(std::move(columns));
+  for (const ReportTable::Row& row : table.Rows) {
+    if (row.Cells.empty()) {
+      sheet.AddLine(Shown(row.Line, options.Cp437));
+      continue;
+    }
+    std::vector<SheetCell> cells;
+    for (const std::string& cell : row.Cells) cells.push_back(TextCell(Shown(cell, options.Cp437)));
+    if (row.Total) {
+      sheet.AddTotal(std::move(cells));
+    } else {
+      sheet.AddRow(std::move(cells));
+    }
+  }
+  StringSink sink;
+  TextOut out(sink, "\n");
+  sheet.Print(out, Format::kTable);
+  out.Flush();
+  std::vector<std::string> printed;
+  for (std::size_t at = 0; at < sink.text.size();) {
+    const std::size_t end = sink.text.find('\n', at);
+    printed.push_back(sink.text.substr(at, end - at));
+    at = end + 1;
+  }
+  if (bars) {
+    std::size_t widest = 0;
+    for (const std::string& line : printed) widest = std::max(widest, line.size());
+    const std::size_t room = kReportWidth > widest + 2 ? kReportWidth - widest - 2 : 0;
+    // The header and the table's rows, each of one line; a bar after a row
+    // with cells.
+    for (std::size_t i = 1; i < printed.size() && i <= table.Rows.size(); ++i) {
+      const ReportTable::Row& row = table.Rows[i - 1];
+      if (row.Cells.empty() || row.Bar.empty()) continue;
+      const std::string bar =
+          StackedBar(row.Bar, table.BarMost, room, std::span(glyphs.Bars, row.Bar.size()));
+      if (bar.empty()) continue;
+      printed[i].resize(widest, ' ');
+      printed[i].append("  ").append(bar);
+    }
+  }
+  lines.insert(lines.end(), printed.begin(), printed.end());
+}
+
+}  // namespace
+
+std::vector<ReportTable> ReportTables(const Report& report, const ReportOptions& options) {
+  return {TotalsTable(report), TopNodesTable(report, options), DaysTable(report),
+          HoursTable(report)};
+}
+
+void PrintTextReport(TextOut& out, const Report& report, const ReportOptions& options) {
+  const Glyphs& glyphs = options.Cp437 ? kCp437Glyphs : kAsciiGlyphs;
+  std::vector<std::string> lines;
+  const std::string title = Shown(ReportTitle(report), options.Cp437);
+  lines.push_back(title);
+  std::string rule;
+  for (std::size_t i = 0; i < std::min(title.size(), kReportWidth); ++i) rule.append(glyphs.Rule);
+  lines.push_back(rule);
+  lines.push_back("Period: " + ReportPeriod(report));
+  for (const ReportTable& table : ReportTables(report, options)) {
+    lines.emplace_back();
+    PrintTable(lines, table, report, options, glyphs);
+  }
+  for (std::string& line : lines) {
+    // A code page 437 glyph is one byte, one column.
+    if (line.size() > kReportWidth) line.resize(kReportWidth);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out.Write(line);
+    out.EndLine();
+  }
+}
+
+}  // namespace kelvostat

@@ -1,0 +1,79 @@
+#include "kelvostat/nodelist.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kelvostat {
+namespace {
+
+// A small nodelist of every keyword, both line ends, a comment, malformed
+// lines and the Ctrl-Z that ends a nodelist file.
+constexpr std::string_view kNodelist =
+    ";A Sample nodelist for Friday, December 24, 2026 -- Day number 358 : 12345\r\n"
+    ";\r\n"
+    "Zone,2,Europe_Zone,Europe,Zone_Coordinator,-Unpublished-,300,CM\r\n"
+    "Region,50,Russia,Moscow,Region_Coordinator,7-095-555-0000,9600,CM,XA\r\n"
+    "Host,5020,Moscow_Net,Moscow,Net_Coordinator,7-095-555-0001,9600,CM\n"
+    ",52,Kelvo_Station,Moscow,Ivan_Petrov,7-095-555-0052,33600,CM,XA,IBN\r\n"
+    "Hub,100,Hub_One,Moscow,Hub_Sysop,-Unpublished-,300,IBN\n"
+    "Pvt,1234,Private_Point,Moscow,Anna_Sidorova,-Unpublished-,300\r\n"
+    "Hold,77,Held_Node,Tver,Held_Sysop,-Unpublished-,300\r\n"
+    "Down,78,Down_Node,Tver,Down_Sysop,-Unpublished-,300\r\n"
+    "Bogus,79,Unknown_Keyword,Tver,Someone,-Unpublished-,300\r\n"
+    ",80,Too_Few_Fields,Tver\r\n"
+    ",eighty,Not_A_Number,Tver,Someone,-Unpublished-,300\r\n"
+    ",70000,Out_Of_Range,Tver,Someone,-Unpublished-,300\r\n"
+    "Host,5030,Other_Net,Tver,Other_Coordinator,-Unpublished-,300\r\n"
+    ",15,Last_Node,Tver,Last_Sysop,-Unpublished-,300\r\n"
+    "\x1A";
+
+TEST(Nodelist, EntriesByAddressFromEveryKeyword) {
+  const TNodelist list = TNodelist::Parse(kNodelist);
+  const struct {
+    std::uint16_t zone, net, node;
+    const char* name;
+    const char* location;
+    const char* sysop;
+  } cases[] = {
+      {2, 2, 0, "Europe Zone", "Europe", "Zone Coordinator"},
+      {2, 50, 0, "Russia", "Moscow", "Region Coordinator"},
+      {2, 5020, 0, "Moscow Net", "Moscow", "Net Coordinator"},
+      {2, 5020, 52, "Kelvo Station", "Moscow", "Ivan Petrov"},
+      {2, 5020, 100, "Hub One", "Moscow", "Hub Sysop"},
+      {2, 5020, 1234, "Private Point", "Moscow", "Anna Sidorova"},
+      {2, 5020, 77, "Held Node", "Tver", "Held Sysop"},
+      {2, 5020, 78, "Down Node", "Tver", "Down Sysop"},
+      {2, 5030, 0, "Other Net", "Tver", "Other Coordinator"},
+      {2, 5030, 15, "Last Node", "Tver", "Last Sysop"},
+  };
+  for (const auto& c : cases) {
+    const NodelistEntry* entry = list.Find(c.zone, c.net, c.node);
+    ASSERT_NE(entry, nullptr) << c.zone << ":" << c.net << "/" << c.node;
+    EXPECT_EQ(entry->Name, c.name);
+    EXPECT_EQ(entry->Location, c.location);
+    EXPECT_EQ(entry->Sysop, c.sysop);
+  }
+  EXPECT_EQ(list.Size(), std::size(cases));
+  // Unknown addresses, and the lines that were no entries.
+  EXPECT_EQ(list.Find(2, 5020, 79), nullptr);
+  EXPECT_EQ(list.Find(2, 5020, 80), nullptr);
+  EXPECT_EQ(list.Find(1, 5020, 52), nullptr);
+  EXPECT_EQ(list.Find(2, 5030, 52), nullptr);
+  EXPECT_EQ(list.Skipped(), 4u);
+}
+
+TEST(Nodelist, NodesBeforeAnyZoneAreMalformed) {
+  const TNodelist list = TNodelist::Parse(
+      "Host,5020,Net,Moscow,Coordinator,-Unpublished-,300\n"
+      ",52,Node,Moscow,Sysop,-Unpublished-,300\n"
+      "Zone,2,Europe,Europe,Coordinator,-Unpublished-,300\n"
+      ",52,Zone_Node,Europe,Sysop,-Unpublished-,300");
+  EXPECT_EQ(list.Skipped(), 2u);
+  ASSERT_NE(list.Find(2, 2, 52), nullptr);
+  EXPECT_EQ(list.Find(2, 2, 52)->Name, "Zone Node");
+  EXPECT_EQ(TNodelist::Parse("").Size(), 0u);
+}
+
+}  // namespace
+}  // namespace kelvostat
