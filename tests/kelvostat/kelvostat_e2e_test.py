@@ -371,8 +371,12 @@ class Nodelist(KelvostatTest):
         for command in ("list", "nodes"):
             with self.subTest(command=command):
                 run = Run([command, "--nodelist", missing, self.log])
-                self.assertEqual((run.code, run.out, run.err),
-                                 (1, "", f"kelvostat: {missing}: No such file or directory\n"))
+                self.assertEqual((run.code, run.out), (1, ""))
+                # The system's own words for a missing file.
+                if WINDOWS:
+                    self.assertRegex(run.err, "\\A" + re.escape(f"kelvostat: {missing}: ") + ".+\n\\Z")
+                else:
+                    self.assertEqual(run.err, f"kelvostat: {missing}: No such file or directory\n")
 
 
 def size_text(amount):
