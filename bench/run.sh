@@ -285,11 +285,11 @@ print_row() {
       "${R[$n,cat]}" "${R[$n,wc]}" FAILED
     return
   fi
-  awk -v name="$n" -v logs="${R[$n,logs]}" -v bytes="${R[$n,bytes]}" -v largest="${R[$n,largest]}" \
+  awk -v name="$n" -v logs="${R[$n,logs]}" -v bytes="${R[$n,bytes]}" \
     -v sessions="${R[$n,sessions]}" -v stored="${R[$n,stored]}" -v cat="${R[$n,cat]}" \
     -v wc="${R[$n,wc]}" -v kv="${R[$n,kelvo]}" -v kib="${R[$n,kib]}" -v base="$base_kib" 'BEGIN {
       mb = bytes / 1e6
-      extra = kib * 1024 - base * 1024 - largest
+      extra = kib * 1024 - base * 1024
       per = stored > 0 ? sprintf(extra / stored < 1e5 ? "%7.1f" : "%7.3g", extra / stored) : "      -"
       us = kv * 1e6 / sessions
       ustext = us < 1000 ? sprintf("%7.3f", us) : sprintf("%7.3g", us)
@@ -357,8 +357,8 @@ if ((keep)); then mv -- "$dir" "$work/logs-sort-adversary"; else rm -rf -- "$dir
 echo
 echo "MB are 10^6 bytes. x wc = kelvo2bin's median time / wc -l's. MB/s, sessions/s and us/sess are"
 echo "kelvo2bin's, over the sessions in the logs. peak MB = kelvo2bin's peak resident set size."
-echo "B/sess = (peak RSS - footprint - largest log) / stored sessions: the memory beyond the pages"
-echo "of the log mapped at the time (the one log, or the largest of many), per stored record;"
+echo "B/sess = (peak RSS - footprint) / stored sessions: the memory beyond the converter's own,"
+echo "the read buffer included (a log is read a chunk at a time, never mapped), per stored record;"
 echo "for the pathological case it is the one session's whole share, its lines included."
 echo
 printf '%-18s %10s %9s %8s %9s %9s %6s %-16s %-16s %4s\n' \
@@ -411,11 +411,15 @@ if [[ -n $big_tag && $big_tag != "$small_tag" ]]; then
 fi
 worst=$(for n in "${cases[@]}"; do
   [[ $n == "$patho" || $n == "$adversary" || ${R[$n,kelvo]} == FAILED ]] && continue
-  awk -v k="${R[$n,kib]}" -v b="$base_kib" -v l="${R[$n,largest]}" -v s="${R[$n,stored]}" \
-    -v n="$n" 'BEGIN { if (s > 0) printf "%.1f %s\n", (k * 1024 - b * 1024 - l) / s, n }'
+  awk -v k="${R[$n,kib]}" -v b="$base_kib" -v s="${R[$n,stored]}" \
+    -v n="$n" 'BEGIN { if (s > 0) printf "%.1f %s\n", (k * 1024 - b * 1024) / s, n }'
 done | sort -n | tail -n 1)
 if [[ -n $worst ]]; then
   printf '  %-58s %7s   (target: at most 48)\n' "memory, most B/sess of the realistic cases (${worst#* }):" "${worst%% *}"
+fi
+if [[ -n ${R[$set_tag x1,kib]:-} && ${R[$set_tag x1,kelvo]} != FAILED ]]; then
+  printf '  %-58s %7.1f   (target: at most 128)\n' "peak resident MB, $set_name, one log:" \
+    "$(awk -v k="${R[$set_tag x1,kib]}" 'BEGIN { print k * 1024 / 1e6 }')"
 fi
 if [[ -n ${R[$set_tag x1,kelvo]:-} && ${R[$patho,kelvo]} != FAILED ]]; then
   printf '  %-58s %7s   (target: at most 5)\n' "pathological session, s/MB / the $set_name's s/MB:" \

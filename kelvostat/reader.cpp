@@ -67,11 +67,9 @@ ReadResult ReadBinaryLog(const std::string& name, const RecordChunkHandler& hand
     StdinSource source;
     return ReadRecords(source, handler);
   }
+  // Read in chunks: the memory stays one buffer whatever the file's size,
+  // and a file cut short while it is read just ends early, as a pipe does.
   platform::InputFile file(name);
-  // Whatever view the platform made on opening is let go: reading in chunks
-  // keeps the memory to one buffer whatever the file's size, and a file cut
-  // short while it is read just ends early, as a pipe does.
-  file.Unmap();
   FileSource source(file);
   return ReadRecords(source, handler);
 }
