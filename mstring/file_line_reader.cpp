@@ -30,12 +30,27 @@ void TFileLineReader::Fill(std::int64_t keep) {
   const std::size_t kept = buffered_ - from;
   const std::int64_t end = BufferedEnd();
   const auto left = static_cast<std::uint64_t>(readEnd_ - end);
-  // At least a chunk more, or as much again as is kept: a line or a session
-  // of any length is moved a few times only, not once a chunk.
-  const std::size_t more =
+  // A chunk more, or as much again as is kept: a line or a session of any
+  // length is moved a few times only, not once a chunk.
+  std::size_t more =
       static_cast<std::size_t>(std::min<std::uint64_t>(left, std::max(chunkBytes_, kept)));
-  if (kept + more > capacity_) {
-    const std::size_t capacity = std::max(kept + more, capacity_ + capacity_ / 2);
+  bool grow = kept + more > capacity_;
+  const std::size_t room = capacity_ > kept ? capacity_ - kept : 0;
+  if (grow && kept <= capacity_ / 2 && room > 0 &&
+      room >= std::min<std::uint64_t>(left, chunkBytes_ / 2)) {
+    // Room for half a chunk is room enough: the buffer keeps its size, and
+    // the logs of a run keep to the size that the first of them needed.
+    more = room;
+    grow = false;
+  }
+  if (grow) {
+    // Larger by half at least, but no larger than the rest of the file needs.
+    const std::size_t capacity = std::max(
+        kept + more,
+        static_cast<std::size_t>(std::min<std::uint64_t>(capacity_ + capacity_ / 2, kept + left)));
+    // Bytes kept move to the new buffer; the old one goes first when there
+    // are none.
+    if (kept == 0) buffer_.reset();
     auto larger = std::make_unique_for_overwrite<char[]>(capacity + kPadding);
     if (kept > 0) std::memcpy(larger.get(), buffer_.get() + from, kept);
     retired_ = std::move(buffer_);
