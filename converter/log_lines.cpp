@@ -1,5 +1,7 @@
 #include "converter/log_lines.h"
 
+#include <cstdint>
+
 namespace converter {
 
 TLogLines::TLogLines(TLogSource& source) : source_(source), lines_(MaxLinesOfRun(kRunBytes)) {}
@@ -14,9 +16,13 @@ void TLogLines::RefillKeeping(std::vector<TLogLine>& spill) {
   const char* const before = spill.front().text;
   const char* kept = before;
   const std::string_view run = source_.NextRun(last_, kept);
-  // The memory the bytes were in lasts until the next run is asked for.
   if (kept != before) {
-    for (TLogLine& line : spill) line.text = kept + (line.text - before);
+    // Where the bytes were may be gone: the lines' places there are taken
+    // as numbers.
+    const auto from = reinterpret_cast<std::uintptr_t>(before);
+    for (TLogLine& line : spill) {
+      line.text = kept + (reinterpret_cast<std::uintptr_t>(line.text) - from);
+    }
   }
   count_ = ScanLines(run.data(), run.size(), lines_.data());
   at_ = 0;

@@ -25,8 +25,8 @@ class TLogSource {
   // A run stays valid until the next call. So do the bytes of the runs given
   // before from `keep` on, when it is not null (a byte of one of them): they
   // may move, and `keep` then says where that byte is now, the rest lying
-  // after it as before. Everything before `keep`, or everything given before
-  // when it is null, may go.
+  // after it as before; where they were may be gone. Everything before
+  // `keep`, or everything given before when it is null, may go.
   virtual std::string_view NextRun(bool& last, const char*& keep) = 0;
   std::string_view NextRun(bool& last) {
     const char* keep = nullptr;

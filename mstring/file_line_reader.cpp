@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace mstring {
 
@@ -25,7 +26,6 @@ TFileLineReader::~TFileLineReader() {
 }
 
 void TFileLineReader::Fill(std::int64_t keep) {
-  retired_.reset();
   const std::size_t from = IndexOf(keep);
   const std::size_t kept = buffered_ - from;
   const std::int64_t end = BufferedEnd();
@@ -48,13 +48,15 @@ void TFileLineReader::Fill(std::int64_t keep) {
     const std::size_t capacity = std::max(
         kept + more,
         static_cast<std::size_t>(std::min<std::uint64_t>(capacity_ + capacity_ / 2, kept + left)));
-    // Bytes kept move to the new buffer; the old one goes first when there
-    // are none.
+    // The bytes kept go to the front first, so that the buffer grows with
+    // them in place; with none kept, the old buffer goes before the new one
+    // is taken.
+    if (from > 0 && kept > 0) std::memmove(buffer_.get(), buffer_.get() + from, kept);
     if (kept == 0) buffer_.reset();
-    auto larger = std::make_unique_for_overwrite<char[]>(capacity + kPadding);
-    if (kept > 0) std::memcpy(larger.get(), buffer_.get() + from, kept);
-    retired_ = std::move(buffer_);
-    buffer_ = std::move(larger);
+    void* larger = std::realloc(buffer_.get(), capacity + kPadding);
+    if (larger == nullptr) throw std::bad_alloc();
+    (void)buffer_.release();
+    buffer_.reset(static_cast<char*>(larger));
     capacity_ = capacity;
   } else if (from > 0 && kept > 0) {
     std::memmove(buffer_.get(), buffer_.get() + from, kept);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,7 +21,12 @@ namespace mstring {
 // the other hands the same one to each reader, so that it is allocated once
 // for all of them rather than once a file.
 struct TReadBuffer {
-  std::unique_ptr<char[]> bytes;
+  // Taken from malloc, so that a buffer grown for a long session is grown in
+  // place, or moved by the system without a copy, where it can be.
+  struct TFree {
+    void operator()(char* p) const noexcept { std::free(p); }
+  };
+  std::unique_ptr<char[], TFree> bytes;
   std::size_t capacity = 0;
 };
 
@@ -113,10 +119,7 @@ class TFileLineReader {
   std::size_t chunkBytes_;
   // Bytes [0, buffered_) hold the file's bytes from offset bufferStart_ on;
   // capacity_ more kPadding bytes are behind buffer_.
-  std::unique_ptr<char[]> buffer_;
-  // The buffer a move to a larger one left: kept until the next read, so
-  // that the caller can still take offsets of what it held.
-  std::unique_ptr<char[]> retired_;
+  std::unique_ptr<char[], TReadBuffer::TFree> buffer_;
   std::size_t capacity_ = 0;
   std::size_t buffered_ = 0;
   std::int64_t bufferStart_ = 0;
