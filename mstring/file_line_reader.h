@@ -92,9 +92,11 @@ class TFileLineReader {
   std::int64_t OffsetOf(const char* p) const noexcept { return bufferStart_ + (p - buffer_.get()); }
 
   // The end of the memory behind the bytes the last read gave and kept:
-  // kPadding bytes past the last byte buffered may be read (whatever they
-  // hold) until the next read.
-  const char* ReadableEnd() const noexcept { return buffer_.get() + buffered_ + kPadding; }
+  // the kPadding bytes past the last byte buffered (zeros) may be read too,
+  // until the next read. Null before anything has been read.
+  const char* ReadableEnd() const noexcept {
+    return buffer_ == nullptr ? nullptr : buffer_.get() + buffered_ + kPadding;
+  }
 
   // True when the bytes before offset `end` are still the file's as far as
   // the reader knows: no read has found the file cut below `end`. Lines
