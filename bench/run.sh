@@ -196,14 +196,23 @@ echo "  converter: $exe (sha256 $(digest <"$exe"), tree $git_rev)"
 echo "  runs:      the median of $runs runs per command (only 3 once a command's runs took ${budget} s), warm page cache, seed $seed"
 
 # The converter's own footprint, with a log of one session: taken off the
-# peak before the rest is shared out per session.
-mkdir -p -- "$work/base"
+# peak before the rest is shared out per session. Its read buffer holds a
+# chunk of a log at a time: as much as the largest log, up to its usual size,
+# which a log of 4 MB of lines of no session shows. That is taken off too.
+mkdir -p -- "$work/base" "$work/buffer/logs"
 "$loggen" --sessions 1 --seed "$seed" --out "$work/base/logs" >/dev/null
 base_line=$("$runstat" --runs 3 --stdout "$work/base/console.txt" -- \
   "$exe" "$work/base/logs/*.log" "$work/base/out.bin") ||
   die "the converter fails on a log of one session"
 read -r _ _ _ base_kib _ self_kib <<<"$base_line"
-echo "  footprint: kelvo2bin on a one-session log peaks at $((base_kib)) KiB (the timer itself: $self_kib KiB)"
+{ yes $'  09 Nov 2003 10:00:00 A line of no session\r' || true; } | head -c 4000000 >"$work/buffer/logs/a.log"
+buffer_line=$("$runstat" --runs 3 --stdout "$work/buffer/console.txt" -- \
+  "$exe" "$work/buffer/logs/*.log" "$work/buffer/out.bin") ||
+  die "the converter fails on a log of no session"
+read -r _ _ _ buffer_kib _ _ <<<"$buffer_line"
+buffer_kib=$((buffer_kib > base_kib ? buffer_kib - base_kib : 0))
+echo "  footprint: kelvo2bin on a one-session log peaks at $((base_kib)) KiB (the timer itself: $self_kib KiB);"
+echo "             its read buffer, on a log of 4 MB, adds $buffer_kib KiB"
 echo
 
 printf '%-18s %5s %8s %9s %9s %8s %8s %9s %6s %7s %10s %7s %8s %7s\n' \
@@ -286,10 +295,10 @@ print_row() {
     return
   fi
   awk -v name="$n" -v logs="${R[$n,logs]}" -v bytes="${R[$n,bytes]}" -v largest="${R[$n,largest]}" \
-    -v sessions="${R[$n,sessions]}" -v stored="${R[$n,stored]}" -v cat="${R[$n,cat]}" \
+    -v buffer="$buffer_kib" -v sessions="${R[$n,sessions]}" -v stored="${R[$n,stored]}" -v cat="${R[$n,cat]}" \
     -v wc="${R[$n,wc]}" -v kv="${R[$n,kelvo]}" -v kib="${R[$n,kib]}" -v base="$base_kib" 'BEGIN {
       mb = bytes / 1e6
-      extra = kib * 1024 - base * 1024 - largest
+      extra = kib * 1024 - base * 1024 - (largest < buffer * 1024 ? largest : buffer * 1024)
       per = stored > 0 ? sprintf(extra / stored < 1e5 ? "%7.1f" : "%7.3g", extra / stored) : "      -"
       us = kv * 1e6 / sessions
       ustext = us < 1000 ? sprintf("%7.3f", us) : sprintf("%7.3g", us)
@@ -357,8 +366,9 @@ if ((keep)); then mv -- "$dir" "$work/logs-sort-adversary"; else rm -rf -- "$dir
 echo
 echo "MB are 10^6 bytes. x wc = kelvo2bin's median time / wc -l's. MB/s, sessions/s and us/sess are"
 echo "kelvo2bin's, over the sessions in the logs. peak MB = kelvo2bin's peak resident set size."
-echo "B/sess = (peak RSS - footprint - largest log) / stored sessions: the memory beyond the pages"
-echo "of the log mapped at the time (the one log, or the largest of many), per stored record;"
+echo "B/sess = (peak RSS - footprint - read buffer) / stored sessions, the read buffer being the"
+echo "largest log up to the buffer's usual size: the memory beyond the converter's own and the chunk"
+echo "of a log it holds (a log is read a chunk at a time, never mapped), per stored record;"
 echo "for the pathological case it is the one session's whole share, its lines included."
 echo
 printf '%-18s %10s %9s %8s %9s %9s %6s %-16s %-16s %4s\n' \
@@ -411,11 +421,16 @@ if [[ -n $big_tag && $big_tag != "$small_tag" ]]; then
 fi
 worst=$(for n in "${cases[@]}"; do
   [[ $n == "$patho" || $n == "$adversary" || ${R[$n,kelvo]} == FAILED ]] && continue
-  awk -v k="${R[$n,kib]}" -v b="$base_kib" -v l="${R[$n,largest]}" -v s="${R[$n,stored]}" \
-    -v n="$n" 'BEGIN { if (s > 0) printf "%.1f %s\n", (k * 1024 - b * 1024 - l) / s, n }'
+  awk -v k="${R[$n,kib]}" -v b="$base_kib" -v l="${R[$n,largest]}" -v r="$buffer_kib" \
+    -v s="${R[$n,stored]}" -v n="$n" 'BEGIN {
+      if (s > 0) printf "%.1f %s\n", (k * 1024 - b * 1024 - (l < r * 1024 ? l : r * 1024)) / s, n }'
 done | sort -n | tail -n 1)
 if [[ -n $worst ]]; then
   printf '  %-58s %7s   (target: at most 48)\n' "memory, most B/sess of the realistic cases (${worst#* }):" "${worst%% *}"
+fi
+if [[ -n ${R[$set_tag x1,kib]:-} && ${R[$set_tag x1,kelvo]} != FAILED ]]; then
+  printf '  %-58s %7.1f   (target: at most 128)\n' "peak resident MB, $set_name, one log:" \
+    "$(awk -v k="${R[$set_tag x1,kib]}" 'BEGIN { print k * 1024 / 1e6 }')"
 fi
 if [[ -n ${R[$set_tag x1,kelvo]:-} && ${R[$patho,kelvo]} != FAILED ]]; then
   printf '  %-58s %7s   (target: at most 5)\n' "pathological session, s/MB / the $set_name's s/MB:" \

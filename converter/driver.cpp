@@ -12,7 +12,7 @@
 #include "converter/paths.h"
 #include "converter/session_parser.h"
 #include "converter/store_sink.h"
-#include "mstring/mapped_memory_stream.h"
+#include "mstring/file_line_reader.h"
 #include "mstring/text.h"
 #include "mstring/timer.h"
 #include "platform/errors.h"
@@ -104,11 +104,13 @@ int Convert(const std::string& pattern, const std::string& output, const TRunOpt
   // A failed delete (no such file, or one that cannot go) is no error.
   platform::DeleteFileByName(output);
 
-  std::unique_ptr<mstring::TMappedMemoryStream> reader;
+  // One buffer for every log, each read through it in turn.
+  mstring::TReadBuffer memory;
+  std::unique_ptr<mstring::TFileLineReader> reader;
   while (search->Found()) {
     const std::string fileName = search->Name();
     WriteFlushed(fileName);
-    reader = std::make_unique<mstring::TMappedMemoryStream>(LogPath(directory, fileName));
+    reader = std::make_unique<mstring::TFileLineReader>(LogPath(directory, fileName), &memory);
     TReaderSource source(*reader);
     if (!sink.ReadLog(fileName, source, options.parse)) return kExitError;
     WriteText("\r" + fileName + " - Ok. (" + std::to_string(store.Count() - previousCount) +

@@ -17,7 +17,7 @@ class TLogLines {
   explicit TLogLines(TLogSource& source);
 
   // The next line, without its terminator, and the texts of TLineClass it
-  // holds. It stays valid as long as the source.
+  // holds. It stays valid until the next call of Next or Through.
   std::string_view Next(std::uint16_t& classes) {
     if (at_ == count_) Refill();
     const TLogLine& line = lines_[at_++];
@@ -32,7 +32,8 @@ class TLogLines {
   // The line Next gave last and the lines after it, up to the first for
   // which ends(line) holds or the log's last line, which Next has then
   // given. They are the scanned run's own lines where they lie in one run,
-  // else copied into `spill`; either way valid until the next call.
+  // else copied into `spill`; either way valid until the next call, and
+  // lying in the memory that ReadableEnd() ends.
   template <class Ends>
   std::span<const TLogLine> Through(Ends&& ends, std::vector<TLogLine>& spill) {
     spill.clear();
@@ -48,12 +49,13 @@ class TLogLines {
         return spill;
       }
       spill.insert(spill.end(), lines_.data() + first, lines_.data() + count_);
-      Refill();
+      RefillKeeping(spill);
       first = 0;
     }
   }
 
-  // The end of the memory the lines lie in (see TSession).
+  // The end of the memory the lines given since the last refill, and those
+  // of Through, lie in (see TSession).
   const char* ReadableEnd() const noexcept { return source_.ReadableEnd(); }
 
   // True when the log still holds every byte of `line` (one that Next gave)
@@ -62,6 +64,9 @@ class TLogLines {
 
  private:
   void Refill();
+  // The same, the lines of `spill` kept valid: the source keeps their bytes,
+  // and they are pointed to where it has moved them.
+  void RefillKeeping(std::vector<TLogLine>& spill);
 
   TLogSource& source_;
   std::vector<TLogLine> lines_;

@@ -2,7 +2,7 @@
 
 namespace converter {
 
-std::string_view TTextSource::NextRun(bool& last) {
+std::string_view TTextSource::NextRun(bool& last, const char*& /*keep*/) {
   const std::size_t start = at_;
   std::size_t next = text_.size();
   if (runBytes_ < next - start) {
@@ -18,14 +18,17 @@ std::string_view TTextSource::NextRun(bool& last) {
   return text_.substr(start, next - start);
 }
 
-std::string_view TReaderSource::NextRun(bool& last) {
-  const std::string_view run = reader_.ReadLines(kRunBytes);
+std::string_view TReaderSource::NextRun(bool& last, const char*& keep) {
+  const std::int64_t kept = keep == nullptr ? -1 : reader_.OffsetOf(keep);
+  const std::string_view run = reader_.ReadLines(kRunBytes, kept);
+  if (keep != nullptr) keep = reader_.At(kept);
   last = reader_.Eof();
   return run;
 }
 
 bool TReaderSource::StillHolds(std::string_view line) {
-  return reader_.HoldsUpTo(reader_.OffsetOf(line.data()) + line.size() + 1);
+  return reader_.HoldsUpTo(reader_.OffsetOf(line.data()) + static_cast<std::int64_t>(line.size()) +
+                           1);
 }
 
 }  // namespace converter

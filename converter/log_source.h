@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "mstring/mapped_memory_stream.h"
+#include "mstring/file_line_reader.h"
 
 namespace converter {
 
@@ -20,12 +20,22 @@ class TLogSource {
   // The next run of whole lines, terminators included: it ends after the
   // line break at or after its byte kRunBytes - 1 (or an earlier one), or at
   // the end of the log, where `last` becomes true. A CR LF is never split.
-  // Past the end the run is empty, with `last` true. A run stays valid as
-  // long as the source.
-  virtual std::string_view NextRun(bool& last) = 0;
+  // Past the end the run is empty, with `last` true.
+  //
+  // A run stays valid until the next call. So do the bytes of the runs given
+  // before from `keep` on, when it is not null (a byte of one of them): they
+  // may move, and `keep` then says where that byte is now, the rest lying
+  // after it as before; where they were may be gone. Everything before
+  // `keep`, or everything given before when it is null, may go.
+  virtual std::string_view NextRun(bool& last, const char*& keep) = 0;
+  std::string_view NextRun(bool& last) {
+    const char* keep = nullptr;
+    return NextRun(last, keep);
+  }
 
-  // The end of the memory every run lies in: the bytes up to there may be
-  // read past a line's end. Null when there is no such memory.
+  // The end of the memory that the last run and the bytes kept with it lie
+  // in: the bytes up to there may be read past a line's end. Null when there
+  // is no such memory.
   virtual const char* ReadableEnd() const noexcept = 0;
 
   // True when the log still holds every byte of `line` (a line of a run
@@ -45,7 +55,8 @@ class TTextSource final : public TLogSource {
   explicit TTextSource(std::string_view text, std::size_t runBytes = kRunBytes) noexcept
       : text_(text), runBytes_(std::clamp<std::size_t>(runBytes, 1, kRunBytes)) {}
 
-  std::string_view NextRun(bool& last) override;
+  using TLogSource::NextRun;
+  std::string_view NextRun(bool& last, const char*& keep) override;
   const char* ReadableEnd() const noexcept override { return text_.data() + text_.size(); }
   bool StillHolds(std::string_view) override { return true; }
 
@@ -59,14 +70,15 @@ class TTextSource final : public TLogSource {
 // cut by another process while it is read ends where it was cut.
 class TReaderSource final : public TLogSource {
  public:
-  explicit TReaderSource(mstring::TMappedMemoryStream& reader) noexcept : reader_(reader) {}
+  explicit TReaderSource(mstring::TFileLineReader& reader) noexcept : reader_(reader) {}
 
-  std::string_view NextRun(bool& last) override;
+  using TLogSource::NextRun;
+  std::string_view NextRun(bool& last, const char*& keep) override;
   const char* ReadableEnd() const noexcept override { return reader_.ReadableEnd(); }
   bool StillHolds(std::string_view line) override;
 
  private:
-  mstring::TMappedMemoryStream& reader_;
+  mstring::TFileLineReader& reader_;
 };
 
 }  // namespace converter

@@ -24,7 +24,7 @@
 #include "converter/session_parser.h"
 #include "converter/store_sink.h"
 #include "fuzz/fuzz_check.h"
-#include "mstring/mapped_memory_stream.h"
+#include "mstring/file_line_reader.h"
 #include "platform/platform.h"
 #include "record/hist_rec.h"
 
@@ -38,7 +38,9 @@ std::size_t TerminatorAt(const unsigned char* data, std::size_t size, std::size_
 
 // Reads the whole file line by line and checks each line against the bytes.
 std::size_t CheckLines(const std::string& path, const unsigned char* data, std::size_t size) {
-  mstring::TMappedMemoryStream reader(path);
+  // Read a few bytes at a time, so that lines cross the places where reads
+  // meet.
+  mstring::TFileLineReader reader(path, nullptr, size % 13 + 1);
   FUZZ_CHECK(reader.Size() == static_cast<std::int64_t>(size));
   FUZZ_CHECK(!reader.Eof());
   std::size_t at = 0;
@@ -67,8 +69,8 @@ std::size_t CheckLines(const std::string& path, const unsigned char* data, std::
 // the scan of the runs gives the lines ReadLine gives, each classified as a
 // line on its own is.
 void CheckRuns(const std::string& path, std::size_t want) {
-  mstring::TMappedMemoryStream byLine(path);
-  mstring::TMappedMemoryStream byRun(path);
+  mstring::TFileLineReader byLine(path);
+  mstring::TFileLineReader byRun(path);
   std::vector<converter::TLogLine> out(converter::MaxLinesOfRun(want));
   bool eof = false;
   while (!eof) {
@@ -104,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   converter::THistColl store;
   converter::TStoreSink sink(store, false);
   {
-    mstring::TMappedMemoryStream reader(logPath);
+    mstring::TFileLineReader reader(logPath, nullptr, size % 11 + 1);
     converter::TReaderSource source(reader);
     FUZZ_CHECK(sink.ReadLog("fuzz.log", source, {}));
   }
@@ -133,10 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::InputFile written(outPath);
     FUZZ_CHECK(written.Size() == static_cast<std::int64_t>(count) *
                                      static_cast<std::int64_t>(converter::kHistRecSize));
-    if (written.IsMapped()) {
-      const auto* bytes = reinterpret_cast<const unsigned char*>(written.View());
-      image.assign(bytes, bytes + written.ViewSize());
-    }
+    image.resize(static_cast<std::size_t>(written.Size()));
+    image.resize(written.ReadAt(0, image.data(), image.size()));
   }
   FUZZ_CHECK(image.size() == static_cast<std::size_t>(count) * converter::kHistRecSize);
   for (std::int32_t i = 0; i < count; ++i) {

@@ -9,7 +9,6 @@
 // system's own code).
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,10 +38,12 @@ std::string NamePart(std::string_view path);
 // The full path of the running program file, or argv0 when it cannot be told.
 std::string ProgramPath(const char* argv0);
 
-// ---- Reading a file whole --------------------------------------------------
+// ---- Reading a file ----------------------------------------------------------
 
-// A file opened for reading only, shared with writers, whose bytes can be
-// held in memory as one read-only view.
+// A file opened for reading only, shared with writers, and read with plain
+// reads at given offsets. Nothing of it is mapped into memory, so whatever
+// another process does to the file (cut it, empty it, write it anew) can
+// only make a read come back short or fail, never fault the reader.
 class InputFile {
  public:
   // Opens the file; raises EOSError when it cannot be opened or is no
@@ -55,47 +56,18 @@ class InputFile {
   // The file's length in bytes when it was opened.
   std::int64_t Size() const noexcept { return size_; }
 
-  // Makes the view of the whole file where missing. False when there is no
-  // view afterwards: always for an empty file, otherwise MapError() says why.
-  bool Map();
-  void Unmap() noexcept;
-  bool IsMapped() const noexcept { return view_ != nullptr; }
-
-  // The view and its length. The length may be less than Size() when the
-  // file shrank while the view was made or read; a reader must not go past
-  // it. Where another process truncates the file under the view, the bytes
-  // past its new end read as zeros instead of faulting.
-  const char* View() const noexcept { return view_; }
-  std::int64_t ViewSize() const noexcept { return viewSize_; }
-
-  // Learns whether the file shrank under the view since the last call, and
-  // if so shortens ViewSize() to the bytes still the file's; a view whose
-  // pages could not be read raises EOSError. Cheap: meant for every line.
-  void CheckView() {
-    if (shrunk_ != nullptr && shrunk_->load(std::memory_order_relaxed) >= 0) ApplyShrink();
-  }
-
-  // The system's error code of the last failed Map(), 0 when none failed.
-  int MapError() const noexcept { return mapError_; }
-
-  // Reads up to `length` bytes at `offset` without a view, for a reader that
-  // streams the file; fewer at the end of the file, 0 past it. Raises
-  // EOSError on failure.
+  // Reads `length` bytes at `offset`, fewer only where the file ends first
+  // (0 past its end). Raises EOSError when the system cannot read them.
   std::size_t ReadAt(std::int64_t offset, void* buffer, std::size_t length);
 
- private:
-  bool CopyIntoMemory(std::size_t length);
-  void ApplyShrink();
+  // The file's length now: another process may have cut or grown it since
+  // it was opened. Raises EOSError when the system cannot tell.
+  std::int64_t CurrentSize();
 
+ private:
   struct Handles;
   std::unique_ptr<Handles> handles_;
   std::int64_t size_ = 0;
-  const char* view_ = nullptr;
-  std::int64_t viewSize_ = 0;
-  int mapError_ = 0;
-  // Where the view is guarded against a shrinking file: the bytes still the
-  // file's once it shrank, -1 before.
-  const std::atomic<std::int64_t>* shrunk_ = nullptr;
 };
 
 // ---- The binary log's file -------------------------------------------------

@@ -11,21 +11,15 @@ using win32::InvalidHandle;
 using win32::LastError;
 
 // ---- InputFile --------------------------------------------------------------
-//
-// A real read-only mapping of the file. Windows refuses to truncate a file
-// while a section of it exists (ERROR_USER_MAPPED_FILE), so the mailer cannot
-// cut the log from under the view the way it can on POSIX systems.
 
 struct InputFile::Handles {
   HANDLE file = InvalidHandle();
-  HANDLE mapping = nullptr;
 
   Handles() = default;
   Handles(const Handles&) = delete;
   Handles& operator=(const Handles&) = delete;
   // Also runs when the constructor of InputFile throws after the open.
   ~Handles() {
-    if (mapping != nullptr) ::CloseHandle(mapping);
     if (file != InvalidHandle()) ::CloseHandle(file);
   }
 };
@@ -51,81 +45,9 @@ InputFile::InputFile(const std::string& name) : handles_(std::make_unique<Handle
   constexpr DWORD kInvalidFileSize = 0xFFFFFFFF;
   if (low == kInvalidFileSize && ::GetLastError() != NO_ERROR) throw EOSError(LastError());
   size_ = static_cast<std::int64_t>((std::uint64_t{high} << 32) | low);
-  Map();
 }
 
-InputFile::~InputFile() {
-  Unmap();
-}
-
-namespace {
-
-// The view of a file that was emptied between the open and the mapping: no
-// section can be made of it, and it has no bytes left to give.
-constexpr char kEmptyView[1] = {};
-
-}  // namespace
-
-bool InputFile::Map() {
-  if (view_ != nullptr) return true;
-  mapError_ = 0;
-  // A section of an empty file cannot be made (ERROR_FILE_INVALID); that is
-  // the normal case of an empty log, not a failure.
-  if (size_ <= 0) return false;
-
-  // The section is asked for as large as the file is at that moment, spelled
-  // out rather than as 0, so that its size is known: a file cut short between
-  // the open and now yields the bytes it still has, and the view is never
-  // taken as longer than its section (past which it would fault). A read-only
-  // section larger than the file cannot be made, so a file that shrank again
-  // in between fails the call, and its size is taken anew.
-  std::int64_t length = 0;
-  for (int attempt = 0; attempt < 4 && handles_->mapping == nullptr; ++attempt) {
-    LARGE_INTEGER now{};
-    if (!::GetFileSizeEx(handles_->file, &now)) {
-      mapError_ = LastError();
-      return false;
-    }
-    length = std::min(now.QuadPart, size_);
-    if (length <= 0) break;
-    const auto bytes = static_cast<std::uint64_t>(length);
-    handles_->mapping =
-        ::CreateFileMappingA(handles_->file, nullptr, PAGE_READONLY,
-                             static_cast<DWORD>(bytes >> 32), static_cast<DWORD>(bytes), nullptr);
-    if (handles_->mapping == nullptr) mapError_ = LastError();
-  }
-  if (length <= 0) {
-    mapError_ = 0;
-    view_ = kEmptyView;
-    viewSize_ = 0;
-    return true;
-  }
-  if (handles_->mapping == nullptr) return false;
-
-  const void* view = ::MapViewOfFile(handles_->mapping, FILE_MAP_READ, 0, 0, 0);
-  if (view == nullptr) {
-    mapError_ = LastError();
-    Unmap();
-    return false;
-  }
-  mapError_ = 0;
-  view_ = static_cast<const char*>(view);
-  viewSize_ = length;
-  return true;
-}
-
-// Never called: no guard is set up (shrunk_ stays null), since while the
-// section exists no process can cut the file below it and every byte of the
-// view stays the file's.
-void InputFile::ApplyShrink() {}
-
-void InputFile::Unmap() noexcept {
-  if (view_ != nullptr && view_ != kEmptyView) ::UnmapViewOfFile(view_);
-  if (handles_->mapping != nullptr) ::CloseHandle(handles_->mapping);
-  handles_->mapping = nullptr;
-  view_ = nullptr;
-  viewSize_ = 0;
-}
+InputFile::~InputFile() = default;
 
 std::size_t InputFile::ReadAt(std::int64_t offset, void* buffer, std::size_t length) {
   char* bytes = static_cast<char*>(buffer);
@@ -148,6 +70,12 @@ std::size_t InputFile::ReadAt(std::int64_t offset, void* buffer, std::size_t len
     got += n;
   }
   return got;
+}
+
+std::int64_t InputFile::CurrentSize() {
+  LARGE_INTEGER now{};
+  if (!::GetFileSizeEx(handles_->file, &now)) throw EOSError(LastError());
+  return static_cast<std::int64_t>(now.QuadPart);
 }
 
 // ---- OutputFile -------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -10,6 +12,7 @@
 #include "converter/log_source.h"
 #include "converter/session_parser.h"
 #include "converter/session_reference.h"
+#include "mstring/file_line_reader.h"
 #include "platform/errors.h"
 
 namespace converter {
@@ -350,12 +353,38 @@ TEST(ParseSessions, AgreesWithTheRulesAsWrittenOnEveryArrangement) {
   }
 }
 
+// The same logs read from a file a few bytes at a time: a session's lines
+// stay valid while the reader moves them to take in more of the file.
+TEST(ParseSessions, AFileReadInSmallChunksGivesTheRecordsOfItsBytes) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() /
+      ("kelvo-parser-" + std::to_string(std::random_device()()) + ".log");
+  for (std::uint32_t seed = 2900; seed < 3100; ++seed) {
+    TLogMaker maker(seed, seed >= 3000);
+    const std::string log = maker.Log();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << log;
+    TRecords records;
+    {
+      mstring::TFileLineReader reader(file.string(), nullptr, seed % 23 + 1);
+      TReaderSource source(reader);
+      ParseSessions(source, {}, records);
+    }
+    EXPECT_EQ(records.shown, Parse(log)) << "seed " << seed;
+    if (testing::Test::HasFailure()) break;
+  }
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+}
+
 // A log that another process cuts at `cut` while it is read: the source
 // says so for the lines it gave.
 class TCutSource final : public TLogSource {
  public:
   TCutSource(std::string_view text, std::size_t cut) : text_(text), source_(text, 16), cut_(cut) {}
-  std::string_view NextRun(bool& last) override { return source_.NextRun(last); }
+  using TLogSource::NextRun;
+  std::string_view NextRun(bool& last, const char*& keep) override {
+    return source_.NextRun(last, keep);
+  }
   const char* ReadableEnd() const noexcept override { return source_.ReadableEnd(); }
   bool StillHolds(std::string_view line) override {
     return static_cast<std::size_t>(line.data() - text_.data()) + line.size() + 1 <= cut_;
@@ -386,9 +415,10 @@ TEST(ParseSessions, ASessionCutAwayIsDropped) {
 class TFailingSource final : public TLogSource {
  public:
   explicit TFailingSource(std::string_view text) : source_(text, 16) {}
-  std::string_view NextRun(bool& last) override {
+  using TLogSource::NextRun;
+  std::string_view NextRun(bool& last, const char*& keep) override {
     if (++runs_ == 2) throw platform::EOSError(5, "Input/output error");
-    return source_.NextRun(last);
+    return source_.NextRun(last, keep);
   }
   const char* ReadableEnd() const noexcept override { return source_.ReadableEnd(); }
   bool StillHolds(std::string_view) override { return true; }

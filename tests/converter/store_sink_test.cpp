@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <string_view>
 
 #include "converter/hist_coll.h"
 #include "converter/log_source.h"
 #include "converter/store_sink.h"
-#include "mstring/mapped_memory_stream.h"
-
-namespace fs = std::filesystem;
+#include "platform/errors.h"
 
 namespace converter {
 namespace {
@@ -35,26 +32,33 @@ TEST(TStoreSink, ShowCountWritesARunningCounterForEveryLog) {
   }
 }
 
-TEST(TStoreSink, AnErrorWhileReadingIsSaidAndStopsTheLog) {
-  // A reader left without its bytes fails its first read.
-  const fs::path path = fs::temp_directory_path() / "kelvo-store-sink-error.log";
-  std::ofstream(path, std::ios::binary) << kSession;
-  {
-    mstring::TMappedMemoryStream reader(path.string());
-    reader.SetMapped(false);
-    TReaderSource source(reader);
-    THistColl store;
-    TStoreSink sink(store, true);
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(sink.ReadLog("a.log", source, {}));
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(store.Count(), 0);
-    EXPECT_TRUE(out.starts_with("\r\nError: ")) << out;
-    EXPECT_TRUE(out.ends_with(" (1)\r\n")) << out;
+// A log whose reading fails after its first run, as a file that the system
+// cannot read further.
+class TFailingSource final : public TLogSource {
+ public:
+  using TLogSource::NextRun;
+  std::string_view NextRun(bool& last, const char*& keep) override {
+    if (++runs_ == 2) throw platform::EOSError(5, "Input/output error");
+    return text_.NextRun(last, keep);
   }
-  // Removed once the reader is gone: Windows keeps an open file in place.
-  std::error_code ignored;
-  fs::remove(path, ignored);
+  const char* ReadableEnd() const noexcept override { return text_.ReadableEnd(); }
+  bool StillHolds(std::string_view) override { return true; }
+
+ private:
+  TTextSource text_{kSession, 16};
+  int runs_ = 0;
+};
+
+TEST(TStoreSink, AnErrorWhileReadingIsSaidAndStopsTheLog) {
+  TFailingSource source;
+  THistColl store;
+  TStoreSink sink(store, true);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(sink.ReadLog("a.log", source, {}));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(store.Count(), 0);
+  EXPECT_EQ(out,
+            "\r\nError: " + platform::EOSError(5, "Input/output error").Message() + " (1)\r\n");
 }
 
 }  // namespace

@@ -700,19 +700,27 @@ class Faults(unittest.TestCase):
                          b"".join(record_at(i) for i in range(PAUSED_SESSIONS)))
 
     def test_a_console_write_interrupted_by_a_signal_is_taken_up_again(self):
-        # The log reader's handler of SIGBUS (for a log cut under it) returns
-        # on a SIGBUS sent from outside, which interrupts the console write
-        # the run waits in.
-        self.write_paused_log()
-        paused = self.start_paused()
-        paused.wait_until_blocked()
-        paused.p.send_signal(signal.SIGBUS)
-        # Read on only once the signal has been taken, or the room made in
-        # the pipe could let the write complete first.
-        paused.wait_until_taken(signal.SIGBUS)
-        run = paused.finish()
-        counts = b"".join(b"\ra.log - %6d" % n for n in range(1, PAUSED_SESSIONS + 1))
-        self.assertCompleted(run, b"a.log" + counts + b"\ra.log - Ok. (%d)   \r\n" % PAUSED_SESSIONS)
+        # A write that a signal interrupts before it has written anything
+        # fails with EINTR and has to be made again. strace makes every other
+        # write of the run fail so, the console's and the binary log's alike,
+        # without a signal or a handler in the converter.
+        strace = shutil.which("strace")
+        if strace is None:
+            self.skipTest("strace is needed to make a write fail with EINTR")
+        sessions = 2000
+        self.write("a.log", b"".join(session_at(n) for n in range(sessions)))
+        env = dict(os.environ, LC_ALL="C", TZ="UTC0")
+        # The leak checker of a sanitized build cannot run under a tracer.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+        p = subprocess.run([strace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
+                            "inject=write:error=EINTR:when=1+2", EXE, "a.log", "out.bin",
+                            "/ShowCount"], cwd=self.dir, env=env, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, timeout=300)
+        self.assertEqual(p.stderr, b"")
+        counts = b"".join(b"\ra.log - %6d" % n for n in range(1, sessions + 1))
+        self.assertCompleted(Run(p.returncode, p.stdout),
+                             b"a.log" + counts + b"\ra.log - Ok. (%d)   \r\n" % sessions)
+        self.assertEqual(self.read("out.bin"), b"".join(record_at(n) for n in range(sessions)))
 
     def test_a_console_that_is_full_for_the_moment_is_waited_for(self):
         # A non-blocking standard output answers EAGAIN while its pipe is full.

@@ -255,29 +255,36 @@ TEST(InputFile, OpenFailuresAreSystemErrors) {
   EXPECT_EQ(platform::OsErrorMessage(0, "ignored"), "A call to an OS function failed");
 }
 
-TEST(InputFile, AViewOfAFileTruncatedUnderItCannotFault) {
+// Reads at any offset give the file's bytes, fewer where it ends; a file
+// cut or grown by another process reads as it is now, and says how long it
+// is now, while its length at opening stays what it was.
+TEST(InputFile, ReadsGiveTheFilesBytesAsTheyAreNow) {
   TempDir dir;
-  const std::string bytes(1 << 20, 'x');
+  std::string bytes(1 << 20, 'x');
+  bytes.back() = 'y';
   WriteFile(dir / "log", bytes);
   platform::InputFile file(dir / "log");
-  ASSERT_TRUE(file.Map());
-  ASSERT_EQ(file.ViewSize(), 1 << 20);
-  // Another process cuts the file to a tenth: its pages past the new end
-  // are gone. Reading them must neither fault nor yield the old bytes as
-  // the file's.
+  ASSERT_EQ(file.Size(), 1 << 20);
+  std::string whole(bytes.size() + 10, '\0');
+  EXPECT_EQ(file.ReadAt(0, whole.data(), whole.size()), bytes.size());
+  EXPECT_EQ(whole.substr(0, bytes.size()), bytes);
+  char buffer[16];
+  EXPECT_EQ(file.ReadAt((1 << 20) - 5, buffer, sizeof buffer), 5u);
+  EXPECT_EQ(std::string(buffer, 5), "xxxxy");
+  EXPECT_EQ(file.ReadAt(1 << 21, buffer, sizeof buffer), 0u);
+
   fs::resize_file(dir / "log", 100000);
-  long sum = 0;
-  for (std::int64_t i = 0; i < (1 << 20); i += 512) sum += file.View()[i];
-  file.CheckView();
-  EXPECT_EQ(file.ViewSize(), 100000);
-  EXPECT_GE(sum, 0);
-  EXPECT_EQ(std::string(file.View(), 100000), bytes.substr(0, 100000));
+  EXPECT_EQ(file.ReadAt(99990, buffer, sizeof buffer), 10u);
+  EXPECT_EQ(file.ReadAt(200000, buffer, sizeof buffer), 0u);
+  EXPECT_EQ(file.CurrentSize(), 100000);
+  fs::resize_file(dir / "log", 300000);
+  EXPECT_EQ(file.CurrentSize(), 300000);
+  EXPECT_EQ(file.Size(), 1 << 20);
 
   WriteFile(dir / "empty", "");
   platform::InputFile empty(dir / "empty");
-  EXPECT_FALSE(empty.Map());
-  EXPECT_EQ(empty.MapError(), 0);
   EXPECT_EQ(empty.Size(), 0);
+  EXPECT_EQ(empty.ReadAt(0, buffer, sizeof buffer), 0u);
 }
 
 TEST(UtcBias, FollowsTheTimeZoneSetting) {

@@ -233,31 +233,34 @@ TEST(InputFile, OpenFailuresAreSystemErrors) {
   }
 }
 
-TEST(InputFile, ViewAndReadsHoldTheFilesBytes) {
+// Reads at any offset give the file's bytes, fewer where it ends. Nothing
+// is mapped, so another process may cut the file while it is open, and it
+// reads as it is now.
+TEST(InputFile, ReadsGiveTheFilesBytesAsTheyAreNow) {
   TempDir dir;
   std::string bytes(100000, 'x');
   bytes.back() = 'y';
   WriteFile(dir / "log", bytes);
   platform::InputFile file(dir / "log");
-  ASSERT_TRUE(file.IsMapped());
-  ASSERT_EQ(file.ViewSize(), 100000);
-  EXPECT_EQ(std::string(file.View(), 100000), bytes);
+  ASSERT_EQ(file.Size(), 100000);
+  std::string whole(bytes.size() + 10, '\0');
+  EXPECT_EQ(file.ReadAt(0, whole.data(), whole.size()), bytes.size());
+  EXPECT_EQ(whole.substr(0, bytes.size()), bytes);
 
   char buffer[16];
   EXPECT_EQ(file.ReadAt(99995, buffer, sizeof buffer), 5u);
   EXPECT_EQ(std::string(buffer, 5), "xxxxy");
   EXPECT_EQ(file.ReadAt(200000, buffer, sizeof buffer), 0u);
 
-  file.Unmap();
-  EXPECT_FALSE(file.IsMapped());
-  EXPECT_TRUE(file.Map());
-  EXPECT_EQ(file.View()[99999], 'y');
+  fs::resize_file(dir / "log", 50000);
+  EXPECT_EQ(file.CurrentSize(), 50000);
+  EXPECT_EQ(file.ReadAt(49990, buffer, sizeof buffer), 10u);
+  EXPECT_EQ(file.Size(), 100000);
 
   WriteFile(dir / "empty", "");
   platform::InputFile empty(dir / "empty");
-  EXPECT_FALSE(empty.Map());
-  EXPECT_EQ(empty.MapError(), 0);
   EXPECT_EQ(empty.Size(), 0);
+  EXPECT_EQ(empty.ReadAt(0, buffer, sizeof buffer), 0u);
 }
 
 TEST(SystemErrorText, IsTheSystemsTextTrimmed) {
