@@ -179,8 +179,7 @@ std::uint16_t TextsAt(const char* begin, const char* end, const char* p) noexcep
   return TextsAtIn<Isa, true>(begin, end, p);
 }
 
-// Pages of a mapped log are apart in memory: the next ones are asked for
-// while this one is scanned.
+// The next bytes of the read buffer are asked for while these are scanned.
 inline constexpr std::ptrdiff_t kPrefetchAhead = 2048;
 
 // The scan works a chunk of this many bytes at a time: first the block

@@ -179,40 +179,6 @@ class PausedRun:
         self.test.assertTrue(ready, "the converter showed no progress")
         return os.read(self.source, READ)
 
-    def wait_until_blocked(self):
-        """Returns once the run waits in a console write into its full pipe,
-        as the kernel tells of the process (its wait channel); where it does
-        not tell, once the pipe has stayed full for a while."""
-        steady = 0
-        last = -1
-        for _ in range(600):
-            level = buffered(self.source)
-            try:
-                with open(f"/proc/{self.p.pid}/wchan") as f:
-                    channel = f.read()
-            except OSError:
-                channel = "0"
-            if level >= FULL_PIPE:
-                if channel != "0" and "pipe_write" in channel:
-                    return
-                steady = steady + 1 if level == last and channel == "0" else 0
-                if steady >= 10:
-                    return
-            last = level
-            select.select([], [], [], 0.05)
-        self.test.fail("the converter never waited in a write into its full console pipe")
-
-    def wait_until_taken(self, signum):
-        """Returns once the signal sent to the run is no longer pending."""
-        bit = 1 << (signum - 1)
-        for _ in range(600):
-            with open(f"/proc/{self.p.pid}/status") as f:
-                pending = [int(l.split()[1], 16) for l in f if l.startswith(("SigPnd:", "ShdPnd:"))]
-            if not any(p & bit for p in pending):
-                return
-            select.select([], [], [], 0.05)
-        self.test.fail("the converter never took the signal")
-
     def finish(self):
         """Reads the rest of the console and the end of the run."""
         try:
@@ -791,9 +757,9 @@ class Faults(unittest.TestCase):
     def test_log_truncated_while_it_is_read(self):
         self.check_truncated_while_read(PAUSED_SESSIONS // 2)
 
-    # The log reader maps the file; a log cut to nothing under it turns the
-    # lines of the session being weighed into zeros, and that session must
-    # not become a record. The cut has to come while a session is weighed; it
+    # A log cut to nothing while the run reads it ends where the reader
+    # finds it cut; the session being weighed reaches past that place and
+    # must not become a record. The cut has to come while a session is weighed; it
     # does in nearly every run, and the case is run a few times so that it
     # does in one.
     def test_log_emptied_while_it_is_read(self):
