@@ -457,7 +457,10 @@ TEST(CollCloneTest, CloneIsAPlainTCollOfNewEqualItems) {
   source->InsertAt(2, static_cast<xbase::TAdvObject*>(new Probe('y', &releases[1])));
 
   std::unique_ptr<TColl> copy(source->Clone());
-  EXPECT_EQ(typeid(*copy), typeid(TColl));
+  // The copy's own type; taken through a reference, since the smart
+  // pointer's * inside typeid is a call that clang warns of.
+  const auto& copied = *copy;
+  EXPECT_EQ(typeid(copied), typeid(TColl));
   ASSERT_EQ(copy->Count(), 3);
   EXPECT_NE(copy->ItemAt(0), source->ItemAt(0));
   EXPECT_EQ(KeyOf(copy->ItemAt(0)), 'x');

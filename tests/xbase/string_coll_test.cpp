@@ -102,7 +102,10 @@ TEST(StringCollTest, CloneMakesAStringCollOfNewCells) {
   AddStr(c, "");
   AddStr(c, "\x80two");
   std::unique_ptr<TStringColl> copy(c.Clone());
-  EXPECT_EQ(typeid(*copy), typeid(TStringColl));
+  // The copy's own type; taken through a reference, since the smart
+  // pointer's * inside typeid is a call that clang warns of.
+  const auto& copied = *copy;
+  EXPECT_EQ(typeid(copied), typeid(TStringColl));
   ASSERT_EQ(copy->Count(), 3);
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(GetStr(*copy, i), GetStr(c, i));
   EXPECT_NE(Cell(*copy, 0), Cell(c, 0));
