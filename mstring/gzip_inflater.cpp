@@ -45,7 +45,13 @@ TGzipInflater::~TGzipInflater() {
 }
 
 bool TGzipInflater::Refill() {
-  const std::size_t got = file_.ReadAt(inputAt_, input_.get(), inputBytes_);
+  // Up to the file's length when it was opened, as a plain log is read; a
+  // file cut since gives a short read, and the stream then ends unexpectedly.
+  const std::int64_t left = file_.Size() - inputAt_;
+  if (left <= 0) return false;
+  const std::size_t got = file_.ReadAt(inputAt_, input_.get(),
+                                       static_cast<std::size_t>(std::min<std::int64_t>(
+                                           left, static_cast<std::int64_t>(inputBytes_))));
   inputAt_ += static_cast<std::int64_t>(got);
   stream_->z.next_in = input_.get();
   stream_->z.avail_in = static_cast<uInt>(got);

@@ -463,11 +463,14 @@ TEST(FileLineReader, CompressedFileGivesTheTextItHolds) {
   EXPECT_EQ(stored.ReadLines(gz.size()), gz);
 }
 
-// Until the end of the text is found, its length is not known.
+// Until the end of the text is found, its length is not known. A member
+// appended after opening waits for the next reader, as a plain file's new
+// lines do.
 TEST(FileLineReader, CompressedFileSizeIsKnownAtItsEnd) {
   TempDir dir;
-  TFileLineReader reader(dir.Write("t.gz", Gzip("a\r\nb\r\n")), nullptr, 1,
-                         TFileBytes::Decompressed);
+  const std::string file = dir.Write("t.gz", Gzip("a\r\nb\r\n"));
+  TFileLineReader reader(file, nullptr, 1, TFileBytes::Decompressed);
+  std::ofstream(file, std::ios::binary | std::ios::app) << Gzip("c\r\n");
   EXPECT_FALSE(reader.Eof());
   EXPECT_EQ(reader.Size(), TFileLineReader::kUnknownSize);
   EXPECT_EQ(reader.ReadLine(), "a");
