@@ -28,6 +28,9 @@ if ! dpkg -s wine32:i386 >/dev/null 2>&1; then
 fi
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
+# zlib for both targets, linked statically.
+[ -f /usr/x86_64-w64-mingw32/lib/libz.a ] && [ -f /usr/i686-w64-mingw32/lib/libz.a ] ||
+  need+=(libz-mingw-w64-dev)
 # The POSIX build, compared against, finds GoogleTest as a package.
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 if [ ${#need[@]} -gt 0 ]; then

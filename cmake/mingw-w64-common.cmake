@@ -29,6 +29,9 @@ if(NOT CLI11_DIR AND EXISTS /usr/share/cmake/CLI11/CLI11Config.cmake
   set(CLI11_DIR ${kelvo_cli11_view}/share/cmake/CLI11 CACHE PATH "CLI11's package for the target")
 endif()
 
+# zlib's static library, not its import library: no zlib1.dll beside the .exe.
+set(ZLIB_USE_STATIC_LIBS ON)
+
 # The run time linked in, so that the .exe needs no DLL beyond the system's
 # and runs on a bare Windows.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

@@ -110,7 +110,10 @@ int Convert(const std::string& pattern, const std::string& output, const TRunOpt
   while (search->Found()) {
     const std::string fileName = search->Name();
     WriteFlushed(fileName);
-    reader = std::make_unique<mstring::TFileLineReader>(LogPath(directory, fileName), &memory);
+    // A compressed log is read as the text it holds, whatever its name.
+    reader = std::make_unique<mstring::TFileLineReader>(LogPath(directory, fileName), &memory,
+                                                        mstring::TFileLineReader::kChunkBytes,
+                                                        mstring::TFileBytes::Decompressed);
     TReaderSource source(*reader);
     if (!sink.ReadLog(fileName, source, options.parse)) return kExitError;
     WriteText("\r" + fileName + " - Ok. (" + std::to_string(store.Count() - previousCount) +

@@ -7,11 +7,18 @@
 namespace mstring {
 
 TFileLineReader::TFileLineReader(const std::string& fileName, TReadBuffer* memory,
-                                 std::size_t chunkBytes)
+                                 std::size_t chunkBytes, TFileBytes bytes)
     : file_(fileName),
       memory_(memory),
       chunkBytes_(std::max<std::size_t>(chunkBytes, 1)),
       readEnd_(file_.Size()) {
+  if (bytes == TFileBytes::Decompressed) {
+    char magic[2];
+    if (HasGzipMagic(magic, file_.ReadAt(0, magic, sizeof magic))) {
+      inflater_ = std::make_unique<TGzipInflater>(file_, chunkBytes_);
+      readEnd_ = kUnknownSize;
+    }
+  }
   if (memory_ != nullptr) {
     buffer_ = std::move(memory_->bytes);
     capacity_ = buffer_ == nullptr ? 0 : memory_->capacity;
@@ -64,13 +71,19 @@ void TFileLineReader::Fill(std::int64_t keep) {
   bufferStart_ = keep;
   buffered_ = kept;
 
-  const std::size_t got = file_.ReadAt(end, buffer_.get() + kept, more);
-  buffered_ += got;
-  if (got < more) {
-    // Another process has cut the file: it ends here now, or earlier still.
-    readEnd_ = BufferedEnd();
-    holds_ = std::min(readEnd_, file_.CurrentSize());
-    cut_ = true;
+  if (inflater_ != nullptr) {
+    buffered_ += inflater_->Read(buffer_.get() + kept, more);
+    // The text's end: known once the last member has been decompressed.
+    if (inflater_->Finished()) readEnd_ = BufferedEnd();
+  } else {
+    const std::size_t got = file_.ReadAt(end, buffer_.get() + kept, more);
+    buffered_ += got;
+    if (got < more) {
+      // Another process has cut the file: it ends here now, or earlier still.
+      readEnd_ = BufferedEnd();
+      holds_ = std::min(readEnd_, file_.CurrentSize());
+      cut_ = true;
+    }
   }
   std::memset(buffer_.get() + buffered_, 0, kPadding);
   breaks_.Reset(buffer_.get(), buffered_);

@@ -2,17 +2,20 @@
 // of its own that plain reads fill a chunk at a time: the file is never
 // mapped, so another process that cuts or rewrites it while it is read can
 // shorten what the reader gives, never fault it, and only a chunk or so of
-// the file is in memory at a time.
+// the file is in memory at a time. A gzip-compressed file may be read as the
+// text it holds, decompressed a chunk at a time into the same buffer.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "mstring/byte_scan.h"
+#include "mstring/gzip_inflater.h"
 #include "platform/platform.h"
 
 namespace mstring {
@@ -29,6 +32,10 @@ struct TReadBuffer {
   std::unique_ptr<char[], TFree> bytes;
   std::size_t capacity = 0;
 };
+
+// What a reader makes of a file's bytes: the bytes as they are, or, when the
+// file starts with gzip's magic, the text that they hold.
+enum class TFileBytes { AsStored, Decompressed };
 
 // Reads forward only. A line ends at CR LF, a lone CR, a lone LF or the end of
 // the file; LF CR, CR CR and LF LF end a line and then an empty one. Every
@@ -49,9 +56,13 @@ class TFileLineReader {
   // no regular file. Reads into `memory` when given, which gets the buffer
   // back when the reader goes (unless a long line made it very large), and
   // at least `chunkBytes` (>= 1) at a time: a test reads a few bytes at a
-  // time, so that lines and runs cross the places where reads meet.
+  // time, so that lines and runs cross the places where reads meet. With
+  // TFileBytes::Decompressed a gzip-compressed file gives the text it holds,
+  // as the file holding that text would; a damaged or cut stream makes a
+  // read raise platform::Exception with one of TGzipInflater's texts.
   explicit TFileLineReader(const std::string& fileName, TReadBuffer* memory = nullptr,
-                           std::size_t chunkBytes = kChunkBytes);
+                           std::size_t chunkBytes = kChunkBytes,
+                           TFileBytes bytes = TFileBytes::AsStored);
   ~TFileLineReader();
   TFileLineReader(const TFileLineReader&) = delete;
   TFileLineReader& operator=(const TFileLineReader&) = delete;
@@ -61,7 +72,10 @@ class TFileLineReader {
   bool Eof() const noexcept { return eof_; }
 
   // The bytes the reader gives: the file's length when it was opened, less
-  // what another process has cut since, once a read has found the cut.
+  // what another process has cut since, once a read has found the cut. For
+  // a compressed file it is kUnknownSize until a read has found the end of
+  // the text.
+  static constexpr std::int64_t kUnknownSize = std::numeric_limits<std::int64_t>::max();
   std::int64_t Size() const noexcept { return readEnd_; }
   // The offset of the first byte not yet consumed.
   std::int64_t Position() const noexcept { return position_; }
@@ -117,6 +131,8 @@ class TFileLineReader {
   void Consume(std::size_t next) noexcept;
 
   platform::InputFile file_;
+  // The decompression of a compressed file, null for one read as stored.
+  std::unique_ptr<TGzipInflater> inflater_;
   TReadBuffer* memory_;
   std::size_t chunkBytes_;
   // Bytes [0, buffered_) hold the file's bytes from offset bufferStart_ on;
@@ -127,7 +143,8 @@ class TFileLineReader {
   std::int64_t bufferStart_ = 0;
   std::int64_t position_ = 0;
   // Where reading stops: the length at opening, or where a read found the
-  // file to end once it had been cut.
+  // file to end once it had been cut, or the end of a compressed file's
+  // text once a read has found it.
   std::int64_t readEnd_ = 0;
   // Once a read has found the file cut (cut_), the bytes it still holds.
   std::int64_t holds_ = 0;

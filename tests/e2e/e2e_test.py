@@ -3,6 +3,7 @@
 directory, its binary log compared with records written as field tables, its
 console bytes and exit codes compared with what a user must see."""
 import argparse
+import gzip
 import os
 import re
 import shlex
@@ -12,6 +13,10 @@ import subprocess
 import sys
 import tempfile
 import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "reference"))
+import loggen  # noqa: E402
 
 EXE = None
 # A command that runs the executable, such as wine for a Windows build.
@@ -322,6 +327,101 @@ class EndToEnd(unittest.TestCase):
         # The last line of the file ends the session; it is not aborted, so
         # the transfer-complete line still gives the duration.
         self.assertEqual(records(self.path("out.bin")), [dict(REC_IN, flags=INCOMING | PROTECTED)])
+
+
+def gz(data):
+    """The bytes as one gzip member, as gzip writes them (no time in the header)."""
+    return gzip.compress(data, mtime=0)
+
+
+def two_members(data):
+    """The bytes as two gzip members back to back, split in a line."""
+    half = len(data) // 2
+    return gz(data[:half]) + gz(data[half:])
+
+
+class CompressedLogs(unittest.TestCase):
+    """A gzip-compressed log is read as the log it holds, whatever its name."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="kelvo-e2e-gz-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def convert(self, logs, pattern="*.log*"):
+        """Runs the converter on the logs, (name, bytes) pairs, in a directory
+        of their own: the console up to the elapsed time, the binary log's
+        bytes (None when there is none) and the exit code."""
+        where = tempfile.mkdtemp(dir=self.dir)
+        for name, data in logs:
+            with open(os.path.join(where, os.fsdecode(name)), "wb") as f:
+                f.write(data)
+        run = Run(where, [pattern, os.path.join("..", "out-" + os.path.basename(where) + ".bin")])
+        out = os.path.join(self.dir, "out-" + os.path.basename(where) + ".bin")
+        binary = None
+        if os.path.exists(out):
+            with open(out, "rb") as f:
+                binary = f.read()
+        return run.out.split(b"Wasted time: ")[0], binary, run.code
+
+    def test_compressed_logs_give_what_the_logs_give(self):
+        examples = os.path.join(HERE, "..", "..", "examples", "logs")
+        sets = [[]]
+        for name in sorted(os.listdir(examples)):
+            with open(os.path.join(examples, name), "rb") as f:
+                sets[0].append((name.encode(), f.read()))
+        sets += [loggen.generate_logs(seed) for seed in range(1, 9)]
+        for logs in sets:
+            names = [name for name, _ in logs]
+            plain = self.convert(logs, "*.log")
+            self.assertEqual(plain[2], 0, names)
+            for pack in (gz, two_members):
+                with self.subTest(names=names, members=pack.__name__):
+                    self.assertEqual(
+                        self.convert([(name, pack(data)) for name, data in logs], "*.log"), plain)
+        # Compressed and plain logs under one pattern, a plain log named as a
+        # compressed one among them.
+        logs = [(b"a.log", SESSION_OUT), (b"b.log", SESSION_IN), (b"c.log.gz", SESSION_IN)]
+        logs = [(name, "".join(l + "\r\n" for l in lines).encode()) for name, lines in logs]
+        mixed = [(b"a.log", gz(logs[0][1])), logs[1], logs[2]]
+        self.assertEqual(self.convert(mixed), self.convert(logs))
+        self.assertEqual(self.convert(mixed)[2], 0)
+
+    def test_empty_compressed_logs(self):
+        for what, data in (("a 0-byte file", b""), ("a gzip of a 0-byte log", gz(b"")),
+                           ("two gzips of 0-byte logs", gz(b"") + gz(b""))):
+            with self.subTest(what):
+                console, binary, code = self.convert([(b"e.log.gz", data)])
+                self.assertEqual(code, 0)
+                self.assertTrue(console.endswith(b"e.log.gz\re.log.gz - Ok. (0)   \r\n" +
+                                                 RULE_AFTER), console)
+                self.assertEqual(binary, b"")
+
+    def test_damaged_or_cut_compressed_log_stops_the_run(self):
+        log = "".join(l + "\r\n" for l in SESSION_OUT + SESSION_IN).encode()
+        whole = gz(log)
+        crc_changed = whole[:-8] + bytes([whole[-8] ^ 1]) + whole[-7:]
+        method_changed = whole[:2] + b"\x07" + whole[3:]
+        cases = [
+            ("cut in the middle", whole[:len(whole) // 2], b"Compressed log ends unexpectedly"),
+            ("cut before the check sum", whole[:-8], b"Compressed log ends unexpectedly"),
+            ("the magic alone", whole[:2], b"Compressed log ends unexpectedly"),
+            ("second member cut", whole + whole[:20], b"Compressed log ends unexpectedly"),
+            ("a wrong check sum", crc_changed, b"Damaged compressed log"),
+            ("an unknown method", method_changed, b"Damaged compressed log"),
+            ("bytes after the last member", whole + b"\r\n", b"Damaged compressed log"),
+        ]
+        for what, data, message in cases:
+            with self.subTest(what):
+                # The log before it is read as usual; the damaged one stops
+                # the run, and the sessions before the damage are not kept.
+                console, binary, code = self.convert([(b"a.log", log), (b"b.log", data)])
+                self.assertEqual(code, 1)
+                self.assertTrue(console.endswith(
+                    RULE_BEFORE + b"a.log\ra.log - Ok. (2)   \r\nb.log\r\nError: " + message +
+                    b" (1)\r\n"), console)
+                self.assertIsNone(binary)
 
 
 def project_version():

@@ -10,6 +10,7 @@ check); device cases make private device nodes in the test's own directory
 and need root for mknod."""
 import argparse
 import fcntl
+import gzip
 import os
 import re
 import resource
@@ -778,6 +779,18 @@ class Faults(unittest.TestCase):
         self.assertEqual(run.code, 0, run.out[-300:])
         # The sessions written after the log was opened wait for the next run.
         self.assertEqual(self.read("out.bin"), b"".join(record_at(i) for i in range(sessions)))
+
+    def test_compressed_log_cut_while_it_is_read(self):
+        # The compressed log is read a piece at a time: cut beyond the piece
+        # being decompressed, its text ends in the middle of a member, which
+        # is an error, not the end of the log.
+        data = gzip.compress(self.paused_sessions(0, PAUSED_SESSIONS), mtime=0)
+        self.write("a.log", data)
+        run, _ = self.run_paused_in_a_log(lambda: os.truncate(self.path("a.log"), len(data) // 2))
+        self.assertEqual(run.code, 1, run.out[-300:])
+        self.assertTrue(run.out.endswith(b"\r\nError: Compressed log ends unexpectedly (1)\r\n"),
+                        run.out[-300:])
+        self.assertFalse(os.path.exists(self.path("out.bin")))
 
     def test_later_log_changed_after_the_search_found_it(self):
         # The search lists the logs when the run starts; b.log's turn comes

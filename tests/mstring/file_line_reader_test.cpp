@@ -1,6 +1,7 @@
 #include "mstring/file_line_reader.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <filesystem>
@@ -58,9 +59,10 @@ std::ostream& operator<<(std::ostream& out, const Line& line) {
 
 // Every line up to Eof with the Eof seen after it, by the view form; the copy
 // form is read alongside from a second reader and must agree.
-std::vector<Line> ReadAll(const std::string& file, std::size_t chunkBytes) {
-  TFileLineReader views(file, nullptr, chunkBytes);
-  TFileLineReader copies(file, nullptr, chunkBytes);
+std::vector<Line> ReadAll(const std::string& file, std::size_t chunkBytes,
+                          TFileBytes bytes = TFileBytes::AsStored) {
+  TFileLineReader views(file, nullptr, chunkBytes, bytes);
+  TFileLineReader copies(file, nullptr, chunkBytes, bytes);
   std::vector<Line> lines;
   std::string copy;
   while (!views.Eof() && lines.size() < 100000) {
@@ -77,10 +79,10 @@ std::vector<Line> ReadAll(const std::string& file, std::size_t chunkBytes) {
 // The same read a chunk of every size from 1 to 9 bytes at a time, so that
 // reads meet at every place of a small file, and in the usual chunks; each
 // must give the same lines.
-std::vector<Line> ReadAll(const std::string& file) {
-  const std::vector<Line> lines = ReadAll(file, TFileLineReader::kChunkBytes);
+std::vector<Line> ReadAll(const std::string& file, TFileBytes bytes = TFileBytes::AsStored) {
+  const std::vector<Line> lines = ReadAll(file, TFileLineReader::kChunkBytes, bytes);
   for (std::size_t chunk = 1; chunk < 10; ++chunk) {
-    EXPECT_EQ(ReadAll(file, chunk), lines) << chunk << "-byte chunks";
+    EXPECT_EQ(ReadAll(file, chunk, bytes), lines) << chunk << "-byte chunks";
   }
   return lines;
 }
@@ -384,6 +386,144 @@ TEST(FileLineReader, FileRewrittenWhileReadersComeAndGo) {
           << "round " << round << ", offset " << offset;
     }
   }
+}
+
+// ---- Compressed files -------------------------------------------------------
+
+// The bytes as one gzip member, as gzip writes them.
+std::string Gzip(const std::string& text) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, static_cast<uLong>(text.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// The text as gzip members back to back, split at the given offsets, as
+// `cat a.gz b.gz` gives them.
+std::string Members(const std::string& text, std::vector<std::size_t> splits) {
+  std::string out;
+  std::size_t from = 0;
+  splits.push_back(text.size());
+  for (const std::size_t to : splits) {
+    out += Gzip(text.substr(from, to - from));
+    from = to;
+  }
+  return out;
+}
+
+// What a read of the whole compressed file raises, empty when nothing.
+std::string ErrorOfReading(const std::string& file, std::size_t chunkBytes, std::string* text) {
+  try {
+    TFileLineReader reader(file, nullptr, chunkBytes, TFileBytes::Decompressed);
+    while (!reader.Eof()) *text += reader.ReadLines(7);
+  } catch (const platform::Exception& e) {
+    return e.Message();
+  }
+  return "";
+}
+
+// A compressed file gives the lines and runs of the text it holds, in one
+// member or several, in chunks of any size, however the members split lines
+// and CR LF pairs; read as stored it gives its own bytes.
+TEST(FileLineReader, CompressedFileGivesTheTextItHolds) {
+  const std::string longLine(3000, 'x');
+  const std::vector<std::string> texts = {"",
+                                          "one",
+                                          "a\r\nb\r\n",
+                                          "ab\r\ncd\n\ref\r\r\ngh",
+                                          "\x1F\x8B\r\n\0\x1A\r\n",
+                                          Joined(NumberedLines(400)) + longLine + "\r" + longLine};
+  TempDir dir;
+  for (const std::string& text : texts) {
+    const std::vector<Line> expected = ReadAll(dir.Write("plain.log", text));
+    std::vector<std::vector<std::size_t>> splits = {{}, {0}, {text.size()}, {0, text.size()}};
+    for (std::size_t at = 1; at < text.size() && at < 12; ++at) splits.push_back({at});
+    splits.push_back({text.size() / 3, text.size() / 2});
+    for (const auto& split : splits) {
+      const std::string file = dir.Write("t.log.gz", Members(text, split));
+      SCOPED_TRACE(testing::Message()
+                   << text.size() << "-byte text, " << split.size() + 1 << " members");
+      EXPECT_EQ(ReadAll(file, TFileBytes::Decompressed), expected);
+      std::string runs;
+      EXPECT_EQ(ErrorOfReading(file, 3, &runs), "");
+      EXPECT_EQ(runs, text);
+    }
+  }
+  // Read as stored, the compressed bytes are the file's lines.
+  const std::string gz = Gzip("a\r\n");
+  TFileLineReader stored(dir.Write("s.gz", gz));
+  EXPECT_EQ(stored.Size(), static_cast<std::int64_t>(gz.size()));
+  EXPECT_EQ(stored.ReadLines(gz.size()), gz);
+}
+
+// Until the end of the text is found, its length is not known. A member
+// appended after opening waits for the next reader, as a plain file's new
+// lines do.
+TEST(FileLineReader, CompressedFileSizeIsKnownAtItsEnd) {
+  TempDir dir;
+  const std::string file = dir.Write("t.gz", Gzip("a\r\nb\r\n"));
+  TFileLineReader reader(file, nullptr, 1, TFileBytes::Decompressed);
+  std::ofstream(file, std::ios::binary | std::ios::app) << Gzip("c\r\n");
+  EXPECT_FALSE(reader.Eof());
+  EXPECT_EQ(reader.Size(), TFileLineReader::kUnknownSize);
+  EXPECT_EQ(reader.ReadLine(), "a");
+  EXPECT_EQ(reader.ReadLine(), "b");
+  EXPECT_TRUE(reader.Eof());
+  EXPECT_EQ(reader.Size(), 6);
+  EXPECT_EQ(reader.Position(), 6);
+  EXPECT_TRUE(reader.HoldsUpTo(6));
+}
+
+// A compressed file cut anywhere short of its end, or with any of its bytes
+// changed, is read as far as it goes and then raises its error: the text's
+// end is never taken for the file's. A changed byte that gzip does not check
+// (the header's time or system) changes nothing.
+TEST(FileLineReader, CutOrDamagedCompressedFile) {
+  TempDir dir;
+  const std::string text = Joined(NumberedLines(30));
+  for (const std::string& whole : {Gzip(text), Members(text, {text.size() / 2})}) {
+    const std::size_t seam = Gzip(text.substr(0, text.size() / 2)).size();
+    for (std::size_t length = 2; length < whole.size(); ++length) {
+      if (whole.size() != Gzip(text).size() && length == seam) continue;  // one whole member
+      std::string got;
+      EXPECT_EQ(ErrorOfReading(dir.Write("cut.gz", whole.substr(0, length)), 5, &got),
+                TGzipInflater::kCutShort)
+          << length << " of " << whole.size() << " bytes";
+      EXPECT_EQ(got, text.substr(0, got.size()));
+    }
+    for (std::size_t at = 0; at < whole.size(); ++at) {
+      std::string damaged = whole;
+      damaged[at] = static_cast<char>(damaged[at] ^ 0x55);
+      std::string got;
+      const std::string error = ErrorOfReading(dir.Write("bad.gz", damaged), 64, &got);
+      if (at < 2) {
+        EXPECT_EQ(error, "") << "no magic, read as stored";
+      } else if (error.empty()) {
+        EXPECT_EQ(got, text) << "byte " << at;
+      } else {
+        EXPECT_TRUE(error == TGzipInflater::kDamaged || error == TGzipInflater::kCutShort)
+            << error << " at byte " << at;
+      }
+    }
+  }
+  // Bytes after the last member that begin no member.
+  std::string got;
+  EXPECT_EQ(ErrorOfReading(dir.Write("tail.gz", Gzip(text) + "\r\n"), 64, &got),
+            TGzipInflater::kDamaged);
+  // The magic alone, and a gzip of nothing.
+  EXPECT_EQ(ErrorOfReading(dir.Write("magic.gz", "\x1F\x8B"), 64, &got), TGzipInflater::kCutShort);
+  TFileLineReader empty(dir.Write("empty.gz", Gzip("")), nullptr, 1, TFileBytes::Decompressed);
+  EXPECT_FALSE(empty.Eof());
+  EXPECT_EQ(empty.ReadLines(64), "");
+  EXPECT_TRUE(empty.Eof());
+  EXPECT_EQ(empty.Size(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+#include "mstring/gzip_inflater.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+#include "platform/errors.h"
+
+namespace mstring {
+namespace {
+
+// The compressed bytes read at a time, at most.
+constexpr std::size_t kInputBytes = 256 * 1024;
+// A gzip header (or a zlib one) found by zlib itself, with the largest window.
+constexpr int kWindowBits = 15 + 32;
+
+}  // namespace
+
+const std::string TGzipInflater::kDamaged = "Damaged compressed log";
+const std::string TGzipInflater::kCutShort = "Compressed log ends unexpectedly";
+
+bool HasGzipMagic(const char* bytes, std::size_t length) noexcept {
+  return length >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F &&
+         static_cast<unsigned char>(bytes[1]) == 0x8B;
+}
+
+struct TGzipInflater::TStream {
+  z_stream z{};
+};
+
+TGzipInflater::TGzipInflater(platform::InputFile& file, std::size_t chunkBytes)
+    : file_(file),
+      stream_(std::make_unique<TStream>()),
+      inputBytes_(std::clamp<std::size_t>(chunkBytes, 1, kInputBytes)) {
+  input_ = std::make_unique<unsigned char[]>(inputBytes_);
+  const int rc = inflateInit2(&stream_->z, kWindowBits);
+  if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+  if (rc != Z_OK) throw platform::Exception(kDamaged);
+}
+
+TGzipInflater::~TGzipInflater() {
+  inflateEnd(&stream_->z);
+}
+
+bool TGzipInflater::Refill() {
+  // Up to the file's length when it was opened, as a plain log is read; a
+  // file cut since gives a short read, and the stream then ends unexpectedly.
+  const std::int64_t left = file_.Size() - inputAt_;
+  if (left <= 0) return false;
+  const std::size_t got = file_.ReadAt(inputAt_, input_.get(),
+                                       static_cast<std::size_t>(std::min<std::int64_t>(
+                                           left, static_cast<std::int64_t>(inputBytes_))));
+  inputAt_ += static_cast<std::int64_t>(got);
+  stream_->z.next_in = input_.get();
+  stream_->z.avail_in = static_cast<uInt>(got);
+  return got > 0;
+}
+
+std::size_t TGzipInflater::Read(char* out, std::size_t length) {
+  z_stream& z = stream_->z;
+  std::size_t given = 0;
+  while (given < length && !finished_) {
+    if (z.avail_in == 0 && !Refill()) {
+      // The file ends: after a whole member that is the stream's end, in
+      // the middle of one (or before the first) it is cut short.
+      if (!memberEnded_) throw platform::Exception(kCutShort);
+      finished_ = true;
+      break;
+    }
+    if (memberEnded_) {
+      // More input after a member: the next member follows.
+      inflateReset(&z);
+      memberEnded_ = false;
+    }
+    const std::size_t room =
+        std::min<std::size_t>(length - given, std::numeric_limits<uInt>::max());
+    z.next_out = reinterpret_cast<Bytef*>(out + given);
+    z.avail_out = static_cast<uInt>(room);
+    const int rc = inflate(&z, Z_NO_FLUSH);
+    given += room - z.avail_out;
+    switch (rc) {
+      case Z_OK:
+      case Z_BUF_ERROR:  // no progress without more input; read more
+        break;
+      case Z_STREAM_END:
+        memberEnded_ = true;
+        break;
+      case Z_MEM_ERROR:
+        throw std::bad_alloc();
+      default:  // Z_DATA_ERROR, Z_NEED_DICT, Z_STREAM_ERROR
+        throw platform::Exception(kDamaged);
+    }
+  }
+  return given;
+}
+
+}  // namespace mstring
