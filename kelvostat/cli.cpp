@@ -436,6 +436,17 @@ int RunReport(const Options& options, const RecordFilter& filter, const TNodelis
   return kExitOk;
 }
 
+// Every record of all the files, unfiltered, in the order the converter's
+// sort gives them: the sort must see every record for records of equal keys
+// to stand as the converter puts them.
+int ReadInLogOrder(const Options& options, TextOut& out, TextSink& err,
+                   std::vector<converter::THistRec>& records) {
+  const int code = ReadAll(options, RecordFilter{}, out, err,
+                           [&records](const converter::THistRec& rec) { records.push_back(rec); });
+  if (code == kExitOk) SortAsTheConverter(records);
+  return code;
+}
+
 int RunCommand(const CLI::App& command, const Options& options, const RecordFilter& filter,
                const TNodelist* names, TextOut& out, TextSink& err) {
   const std::string& name = command.get_name();
@@ -449,11 +460,9 @@ int RunCommand(const CLI::App& command, const Options& options, const RecordFilt
       // read; the filter comes after the sort, which must see every record
       // for records of equal keys to stand as the converter puts them.
       std::vector<converter::THistRec> records;
-      const int code =
-          ReadAll(options, RecordFilter{}, out, err,
-                  [&records](const converter::THistRec& rec) { records.push_back(rec); });
-      if (code != kExitOk) return code;
-      SortAsTheConverter(records);
+      if (const int code = ReadInLogOrder(options, out, err, records); code != kExitOk) {
+        return code;
+      }
       for (const converter::THistRec& rec : records) {
         if (filter.Accepts(rec)) writer.Add(rec);
       }
@@ -469,11 +478,9 @@ int RunCommand(const CLI::App& command, const Options& options, const RecordFilt
   }
   if (name == "merge") {
     std::vector<converter::THistRec> records;
-    const int code =
-        ReadAll(options, RecordFilter{}, out, err,
-                [&records](const converter::THistRec& rec) { records.push_back(rec); });
-    if (code != kExitOk) return code;
-    SortAsTheConverter(records);
+    if (const int code = ReadInLogOrder(options, out, err, records); code != kExitOk) {
+      return code;
+    }
     try {
       WriteBinaryLog(options.Output, records);
     } catch (const platform::EInOutError& e) {
