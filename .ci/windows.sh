@@ -140,6 +140,18 @@ if [ -f tests/reference/loggen.py ]; then
   done
 fi
 
+# wine now and then fails to start a program at all ("ShellExecuteEx
+# failed"), before any of it runs; such a start is made again.
+wine_run() {
+  local out="$scratch/wine-run.out" start
+  for start in 1 2 3; do
+    wine "$@" >"$out" 2>"$out.err" || true
+    grep -q "ShellExecuteEx failed" "$out" "$out.err" || break
+  done
+  cat "$out.err" >&2
+  cat "$out"
+}
+
 # The console output up to the closing rule: the banner and every progress
 # line; the elapsed time is left out.
 console() {
@@ -151,7 +163,7 @@ for dir in build-win64 build-win32; do
   mismatches=0
   for set_dir in "${sets[@]}"; do
     (cd "$set_dir" && LC_ALL=C "$posix_exe" '*.log' posix.bin | console >posix.out) || true
-    (cd "$set_dir" && wine "$windows_exe" '*.log' windows.bin | console >windows.out) || true
+    (cd "$set_dir" && wine_run "$windows_exe" '*.log' windows.bin | console >windows.out) || true
     if ! cmp -s "$set_dir/posix.bin" "$set_dir/windows.bin" ||
       ! cmp -s "$set_dir/posix.out" "$set_dir/windows.out"; then
       echo "differ: $(basename "$set_dir")"

@@ -14,6 +14,9 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import program_runs  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "reference"))
 import loggen  # noqa: E402
@@ -123,7 +126,7 @@ class Run:
     def __init__(self, cwd, args, env=None, prefix=()):
         e = dict(os.environ, LC_ALL="C", TZ="UTC0")
         e.update(env or {})
-        p = subprocess.run(list(prefix) + RUNNER + [EXE] + args, cwd=cwd, capture_output=True,
+        p = program_runs.run(list(prefix) + RUNNER, [EXE] + args, cwd=cwd, capture_output=True,
                            env=e, timeout=60)
         self.code, self.out, self.err = p.returncode, p.stdout, p.stderr
 

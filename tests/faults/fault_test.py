@@ -27,6 +27,9 @@ import tempfile
 import termios
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import program_runs  # noqa: E402
+
 EXE = None
 # The command that runs the executable (wine for a Windows build), and
 # whether it is one: only the cases marked for both systems run then.
@@ -262,7 +265,7 @@ class Faults(unittest.TestCase):
     def run_in(self, *args, as_user=False, stdout=subprocess.PIPE, preexec_fn=None):
         prefix = unprivileged() if as_user else []
         env = dict(os.environ, LC_ALL="C", TZ="UTC0")
-        p = subprocess.run(prefix + RUNNER + [EXE, *args], cwd=self.dir, stdout=stdout,
+        p = program_runs.run(prefix + RUNNER, [EXE, *args], cwd=self.dir, stdout=stdout,
                            stderr=subprocess.PIPE, env=env, timeout=300, preexec_fn=preexec_fn)
         self.assertEqual(p.stderr, b"")
         return Run(p.returncode, p.stdout)

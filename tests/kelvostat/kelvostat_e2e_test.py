@@ -19,6 +19,9 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import program_runs  # noqa: E402
+
 KELVOSTAT = None
 KELVO2BIN = None
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -100,7 +103,7 @@ def exported(record):
 
 class Run:
     def __init__(self, args, stdin=b""):
-        p = subprocess.run(RUNNER + [KELVOSTAT] + args, input=stdin, capture_output=True,
+        p = program_runs.run(RUNNER, [KELVOSTAT] + args, input=stdin, capture_output=True,
                            env=dict(os.environ, LC_ALL="C", TZ="UTC0"), timeout=120)
         # Code page 437 bytes of a report are carried through undecoded.
         self.code = p.returncode
@@ -152,7 +155,7 @@ class FromTheConverter(KelvostatTest):
         write_log(self.path("logs/b.log"), session_in("12 Nov 2003"))
         # Run in the logs' directory: a pattern there needs no separator,
         # which differs between the systems.
-        p = subprocess.run(RUNNER + [KELVO2BIN, "*.log", "out.bin"], cwd=self.path("logs"),
+        p = program_runs.run(RUNNER, [KELVO2BIN, "*.log", "out.bin"], cwd=self.path("logs"),
                            capture_output=True, env=dict(os.environ, TZ="UTC0"), timeout=60)
         self.assertEqual(p.returncode, 0, p.stdout)
         self.log = self.path("logs/out.bin")
@@ -249,7 +252,7 @@ class FromTheConverter(KelvostatTest):
         for name in ("a", "b"):
             os.mkdir(self.path(name))
             shutil.copy(self.path(f"logs/{name}.log"), self.path(f"{name}/{name}.log"))
-            p = subprocess.run(RUNNER + [KELVO2BIN, "*.log", "out.bin"], cwd=self.path(name),
+            p = program_runs.run(RUNNER, [KELVO2BIN, "*.log", "out.bin"], cwd=self.path(name),
                                capture_output=True, env=dict(os.environ, TZ="UTC0"), timeout=60)
             self.assertEqual(p.returncode, 0, p.stdout)
             parts.append(self.path(f"{name}/out.bin"))
@@ -408,7 +411,7 @@ class TextReport(KelvostatTest):
     """report: the text for an echo area."""
 
     def convert(self, pattern, name, source):
-        p = subprocess.run(RUNNER + [KELVO2BIN, pattern, self.path(name)], cwd=source,
+        p = program_runs.run(RUNNER, [KELVO2BIN, pattern, self.path(name)], cwd=source,
                            capture_output=True, env=dict(os.environ, TZ="UTC0"), timeout=60)
         self.assertEqual(p.returncode, 0, p.stdout)
         return self.path(name)
