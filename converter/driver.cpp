@@ -4,14 +4,19 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "converter/console.h"
 #include "converter/hist_coll.h"
+#include "converter/log_parts.h"
+#include "converter/log_pool.h"
 #include "converter/log_source.h"
 #include "converter/output_refusals.h"
 #include "converter/paths.h"
 #include "converter/session_parser.h"
+#include "converter/simd_paths.h"
 #include "converter/store_sink.h"
+#include "converter/thread_settings.h"
 #include "mstring/file_line_reader.h"
 #include "mstring/text.h"
 #include "mstring/timer.h"
@@ -80,7 +85,69 @@ void StartSearch(std::optional<platform::DirSearch>& search, const std::string& 
 struct TRunOptions {
   TParseOptions parse;
   bool showCount = false;
+  TThreadSettings threading;
 };
+
+// Log `index` of the pool into the store, its records taken in order. False
+// when reading it failed, which has been said. What opening it raised passes
+// through, as it does from a reader opened here.
+bool TakeLog(TLogPool& pool, std::size_t index, const std::string& name, TStoreSink& sink) {
+  const std::size_t parts = pool.Parts(index);
+  sink.StartLog(name);
+  try {
+    std::uint8_t callFlags = 0;
+    for (std::size_t k = 0; k < parts; ++k) {
+      TLogPart& part = pool.Part(index, k);
+      TakeRecords(part, callFlags, sink);
+      if (part.error) std::rethrow_exception(part.error);
+      if (part.cut) break;
+    }
+    return true;
+  } catch (...) {
+    TStoreSink::ReportLogError(std::current_exception());
+  }
+  return false;
+}
+
+// Every log of `names` into the store, in that order, each with its line on
+// the console. False when reading one failed, which has been said.
+bool ReadLogs(const std::string& directory, const std::vector<std::string>& names,
+              const TRunOptions& options, THistColl& store, TStoreSink& sink) {
+  // What the environment asked for that cannot be had is said before any
+  // thread is started, by this one.
+  (void)RunKernels();
+  if (!options.threading.note.empty()) {
+    WriteFlushed(std::string(kLineEnd) + options.threading.note + std::string(kLineEnd));
+  }
+  std::optional<TLogPool> pool;
+  if (options.threading.threads > 1 && !names.empty()) {
+    std::vector<std::string> paths;
+    for (const std::string& name : names) paths.push_back(LogPath(directory, name));
+    pool.emplace(std::move(paths), options.parse, options.threading.threads,
+                 options.threading.partBytes);
+  }
+
+  // One buffer for every log read here, each read through it in turn.
+  mstring::TReadBuffer memory;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& fileName = names[i];
+    const std::int32_t before = store.Count();
+    WriteFlushed(fileName);
+    if (pool) {
+      if (!TakeLog(*pool, i, fileName, sink)) return false;
+    } else {
+      // A compressed log is read as the text it holds, whatever its name.
+      mstring::TFileLineReader reader(LogPath(directory, fileName), &memory,
+                                      mstring::TFileLineReader::kChunkBytes,
+                                      mstring::TFileBytes::Decompressed);
+      TReaderSource source(reader);
+      if (!sink.ReadLog(fileName, source, options.parse)) return false;
+    }
+    WriteText("\r" + fileName + " - Ok. (" + std::to_string(store.Count() - before) + ")   " +
+              std::string(kLineEnd));
+  }
+  return true;
+}
 
 // The walk over the logs and the binary log: every error raised here is the
 // run's end. Returns the run's exit code.
@@ -97,31 +164,16 @@ int Convert(const std::string& pattern, const std::string& output, const TRunOpt
   }
   if (!search->Found()) WriteText("No log matches: " + pattern + std::string(kLineEnd));
 
-  THistColl store;
-  TStoreSink sink(store, options.showCount);
-  std::int32_t previousCount = 0;
+  // The search has listed the logs when it started.
+  std::vector<std::string> names;
+  for (; search->Found(); search->Next()) names.push_back(search->Name());
 
   // A failed delete (no such file, or one that cannot go) is no error.
   platform::DeleteFileByName(output);
 
-  // One buffer for every log, each read through it in turn.
-  mstring::TReadBuffer memory;
-  std::unique_ptr<mstring::TFileLineReader> reader;
-  while (search->Found()) {
-    const std::string fileName = search->Name();
-    WriteFlushed(fileName);
-    // A compressed log is read as the text it holds, whatever its name.
-    reader = std::make_unique<mstring::TFileLineReader>(LogPath(directory, fileName), &memory,
-                                                        mstring::TFileLineReader::kChunkBytes,
-                                                        mstring::TFileBytes::Decompressed);
-    TReaderSource source(*reader);
-    if (!sink.ReadLog(fileName, source, options.parse)) return kExitError;
-    WriteText("\r" + fileName + " - Ok. (" + std::to_string(store.Count() - previousCount) +
-              ")   " + std::string(kLineEnd));
-    previousCount = store.Count();
-    search->Next();
-    reader.reset();
-  }
+  THistColl store;
+  TStoreSink sink(store, options.showCount);
+  if (!ReadLogs(directory, names, options, store, sink)) return kExitError;
 
   WriteBinaryLog(store, output);
   WriteGlyphs(std::string(66, '\xCD') + std::string(kLineEnd));
@@ -203,6 +255,7 @@ int RunConverter(const std::vector<std::string>& args) {
   }
 
   if (options.parse.UseUtc) options.parse.UtcBias = platform::UtcBiasMinutes();
+  options.threading = RunThreadSettings();
   mstring::StartTimer();
 
   try {

@@ -1,5 +1,9 @@
 #include "converter/hist_coll.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "record/binary_log_order.h"
 #include "record/binary_log_writer.h"
 
@@ -13,14 +17,25 @@ THistColl::~THistColl() {
 void THistColl::FreeItem(void*) {}
 
 void THistColl::AddRecord(const THistRec& rec) {
-  if (usedInLastBlock_ == kBlockRecords) {
-    blocks_.push_back(std::make_unique<THistRec[]>(kBlockRecords));
-    usedInLastBlock_ = 0;
+  if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
+    blocks_.emplace_back().reserve(kBlockRecords);
   }
-  THistRec* slot = &blocks_.back()[usedInLastBlock_];
-  *slot = rec;
-  InsertAt(Count(), slot);
-  ++usedInLastBlock_;
+  std::vector<THistRec>& block = blocks_.back();
+  block.push_back(rec);
+  InsertAt(Count(), &block.back());
+}
+
+void THistColl::AdoptRecords(std::vector<THistRec>&& records) {
+  if (records.empty()) return;
+  const std::int64_t count = std::int64_t{Count()} + static_cast<std::int64_t>(records.size());
+  if (count > Capacity() && count <= std::numeric_limits<std::int32_t>::max()) {
+    SetCapacity(
+        static_cast<std::int32_t>(std::max<std::int64_t>(count, std::int64_t{Capacity()} * 5 / 4)));
+  }
+  // The records' own memory is the new block. Records added one by one may
+  // fill its room, which never moves them.
+  blocks_.push_back(std::move(records));
+  for (THistRec& rec : blocks_.back()) InsertAt(Count(), &rec);
 }
 
 namespace {

@@ -1,7 +1,6 @@
 // The run's record store and the binary log it is written to.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,9 @@ class THistColl : public xbase::TColl {
 
   // Copies a record to the end of the store.
   void AddRecord(const THistRec& rec);
+  // Takes records to the end of the store, in their order, without a copy:
+  // they become a block of the store's own.
+  void AdoptRecords(std::vector<THistRec>&& records);
 
   const THistRec& RecordAt(std::int32_t index) const {
     return *static_cast<const THistRec*>(ItemAt(index));
@@ -31,9 +33,10 @@ class THistColl : public xbase::TColl {
   void FreeItem(void* item) override;
 
  private:
+  // A block never grows beyond the room it was given, so that its records
+  // stay where the items point.
   static constexpr std::size_t kBlockRecords = 4096;
-  std::vector<std::unique_ptr<THistRec[]>> blocks_;
-  std::size_t usedInLastBlock_ = kBlockRecords;
+  std::vector<std::vector<THistRec>> blocks_;
 };
 
 inline void AddRecord(THistColl& store, const THistRec& rec) {

@@ -39,10 +39,6 @@ bool IsOpeningLine(std::string_view line) {
          AtColumn(line, kFrom, kEventColumn);
 }
 
-bool IsClosingLine(std::string_view line) {
-  return AtColumn(line, kAborted, kEventColumn) || AtColumn(line, kCompleted, kEventColumn);
-}
-
 // The Unix time of the timestamp in columns 3 to 22.
 std::int32_t TimeOf(std::string_view line, const TParseOptions& options) {
   return LogTimeToUnix(line.size() > 2 ? line.substr(2, 20) : std::string_view(), options.UseUtc,
@@ -57,6 +53,10 @@ std::string_view AddressText(std::string_view line) {
 }
 
 }  // namespace
+
+bool IsClosingLine(std::string_view line) {
+  return AtColumn(line, kAborted, kEventColumn) || AtColumn(line, kCompleted, kEventColumn);
+}
 
 bool EvaluateSession(const TSession& s, const TParseOptions& options, THistRec& rec) {
   // Every text in any line first; the lines that hold the texts a rule
@@ -90,9 +90,10 @@ bool EvaluateSession(const TSession& s, const TParseOptions& options, THistRec& 
   return true;
 }
 
-void ParseSessions(TLogSource& source, const TParseOptions& options, TSessionSink& sink) {
+TCallLines ParseSessions(TLogSource& source, const TParseOptions& options, TSessionSink& sink) {
   // What the remembered call line says, worked out when it is met.
-  std::uint8_t callFlags = 0;
+  TCallLines calls;
+  std::uint8_t& callFlags = calls.lastFlags;
   TLogLines log(source);
   std::vector<TLogLine> spill;
   const auto closes = [](const TLogLine& line) {
@@ -109,7 +110,7 @@ void ParseSessions(TLogSource& source, const TParseOptions& options, TSessionSin
     for (;;) {
       if (const std::uint8_t flags = CallFlags(current); flags != 0) callFlags = flags;
       current = log.Next(currentClasses);
-      if (log.Eof()) return;
+      if (log.Eof()) return calls;
       if (IsOpeningLine(current)) break;
     }
 
@@ -123,13 +124,14 @@ void ParseSessions(TLogSource& source, const TParseOptions& options, TSessionSin
     // A log cut by another process under this session leaves zeros where
     // its lines were: such a record is no session of the log.
     if (!log.StillHolds(session.Line(session.Count() - 1))) continue;
+    if (callFlags == 0) ++calls.recordsBefore;
     sink.Take(rec);
   }
 }
 
-void ParseSessions(std::string_view log, const TParseOptions& options, TSessionSink& sink) {
+TCallLines ParseSessions(std::string_view log, const TParseOptions& options, TSessionSink& sink) {
   TTextSource source(log);
-  ParseSessions(source, options, sink);
+  return ParseSessions(source, options, sink);
 }
 
 }  // namespace converter

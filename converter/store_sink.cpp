@@ -15,25 +15,34 @@ std::string PadLeft(std::int32_t value, std::size_t width) {
   return digits;
 }
 
-// Ends the log's line and says what stopped the reading.
-void ReportLogError(const std::string& message) {
+}  // namespace
+
+void TStoreSink::ReportLogError(const std::exception_ptr& error) {
+  std::string message;
+  try {
+    std::rethrow_exception(error);
+  } catch (const platform::Exception& e) {
+    message = e.Message();
+  } catch (const std::bad_alloc&) {
+    message = platform::EOutOfMemory().Message();
+  } catch (const std::exception& e) {
+    message = e.what();
+  }
   WriteFlushed("\r\nError: " + message + " (1)\r\n");
 }
 
-}  // namespace
-
-bool TStoreSink::ReadLog(const std::string& name, TLogSource& log, const TParseOptions& options) {
+void TStoreSink::StartLog(const std::string& name) {
   name_ = name;
   counter_ = 0;
+}
+
+bool TStoreSink::ReadLog(const std::string& name, TLogSource& log, const TParseOptions& options) {
+  StartLog(name);
   try {
     ParseSessions(log, options, *this);
     return true;
-  } catch (const platform::Exception& e) {
-    ReportLogError(e.Message());
-  } catch (const std::bad_alloc&) {
-    ReportLogError(platform::EOutOfMemory().Message());
-  } catch (const std::exception& e) {
-    ReportLogError(e.what());
+  } catch (...) {
+    ReportLogError(std::current_exception());
   }
   return false;
 }
@@ -42,6 +51,16 @@ void TStoreSink::Take(const THistRec& rec) {
   ++counter_;
   if (showCount_) WriteFlushed("\r" + name_ + " - " + PadLeft(counter_, 6));
   AddRecord(store_, rec);
+}
+
+void TStoreSink::TakeAll(std::vector<THistRec>&& records) {
+  if (showCount_) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      WriteFlushed("\r" + name_ + " - " + PadLeft(counter_ + static_cast<std::int32_t>(i) + 1, 6));
+    }
+  }
+  counter_ += static_cast<std::int32_t>(records.size());
+  store_.AdoptRecords(std::move(records));
 }
 
 }  // namespace converter

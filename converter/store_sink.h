@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "converter/hist_coll.h"
@@ -18,13 +19,21 @@ class TStoreSink final : public TSessionSink {
 
   // Every session of the log `name` (the bare name the directory search
   // found) into the store. False when reading it failed: the error has been
-  // written as a line end, "Error: ", its message and " (1)", and a line end;
-  // the run stops there, without a binary log.
+  // said (ReportLogError); the run stops there, without a binary log.
   bool ReadLog(const std::string& name, TLogSource& log, const TParseOptions& options);
+
+  // The same, the log parsed by another: StartLog, then each record in log
+  // order to Take, and ReportLogError for what stopped the parse.
+  void StartLog(const std::string& name);
+  // Ends the log's line and says what stopped its reading: a line end,
+  // "Error: ", the error's message and " (1)", and a line end.
+  static void ReportLogError(const std::exception_ptr& error);
 
   // With /ShowCount the log's line is rewritten, and flushed, with the count
   // of the log's records so far before the record is stored.
   void Take(const THistRec& rec) override;
+  // The same for each record; the store keeps their memory as it is.
+  void TakeAll(std::vector<THistRec>&& records) override;
 
  private:
   THistColl& store_;

@@ -8,21 +8,31 @@ namespace mstring {
 
 TFileLineReader::TFileLineReader(const std::string& fileName, TReadBuffer* memory,
                                  std::size_t chunkBytes, TFileBytes bytes)
-    : file_(fileName),
+    : TFileLineReader(std::make_shared<platform::InputFile>(fileName), 0, -1, memory, chunkBytes,
+                      bytes) {}
+
+TFileLineReader::TFileLineReader(std::shared_ptr<platform::InputFile> file, std::int64_t from,
+                                 std::int64_t to, TReadBuffer* memory, std::size_t chunkBytes,
+                                 TFileBytes bytes)
+    : file_(std::move(file)),
       memory_(memory),
       chunkBytes_(std::max<std::size_t>(chunkBytes, 1)),
-      readEnd_(file_.Size()) {
-  if (bytes == TFileBytes::Decompressed) {
-    char magic[2];
-    if (HasGzipMagic(magic, file_.ReadAt(0, magic, sizeof magic))) {
-      inflater_ = std::make_unique<TGzipInflater>(file_, chunkBytes_);
-      readEnd_ = kUnknownSize;
-    }
+      bufferStart_(from),
+      position_(from),
+      readEnd_(to < 0 ? file_->Size() : to) {
+  if (bytes == TFileBytes::Decompressed && IsCompressed(*file_)) {
+    inflater_ = std::make_unique<TGzipInflater>(*file_, chunkBytes_);
+    readEnd_ = kUnknownSize;
   }
   if (memory_ != nullptr) {
     buffer_ = std::move(memory_->bytes);
     capacity_ = buffer_ == nullptr ? 0 : memory_->capacity;
   }
+}
+
+bool TFileLineReader::IsCompressed(platform::InputFile& file) {
+  char magic[2];
+  return HasGzipMagic(magic, file.ReadAt(0, magic, sizeof magic));
 }
 
 TFileLineReader::~TFileLineReader() {
@@ -76,12 +86,12 @@ void TFileLineReader::Fill(std::int64_t keep) {
     // The text's end: known once the last member has been decompressed.
     if (inflater_->Finished()) readEnd_ = BufferedEnd();
   } else {
-    const std::size_t got = file_.ReadAt(end, buffer_.get() + kept, more);
+    const std::size_t got = file_->ReadAt(end, buffer_.get() + kept, more);
     buffered_ += got;
     if (got < more) {
       // Another process has cut the file: it ends here now, or earlier still.
       readEnd_ = BufferedEnd();
-      holds_ = std::min(readEnd_, file_.CurrentSize());
+      holds_ = std::min(readEnd_, file_->CurrentSize());
       cut_ = true;
     }
   }

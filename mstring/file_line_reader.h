@@ -63,6 +63,15 @@ class TFileLineReader {
   explicit TFileLineReader(const std::string& fileName, TReadBuffer* memory = nullptr,
                            std::size_t chunkBytes = kChunkBytes,
                            TFileBytes bytes = TFileBytes::AsStored);
+  // Reads the bytes [from, to) of a file already open, as stored, as if they
+  // were a file of their own that starts at offset `from` (0 <= from <= to;
+  // a `to` of -1 is the file's length at opening): offsets stay the file's.
+  // Readers of one file, each of its own range, may read at the same time on
+  // threads of their own. TFileBytes::Decompressed reads the whole file
+  // (from 0, to -1) as the constructor by name does.
+  TFileLineReader(std::shared_ptr<platform::InputFile> file, std::int64_t from, std::int64_t to,
+                  TReadBuffer* memory = nullptr, std::size_t chunkBytes = kChunkBytes,
+                  TFileBytes bytes = TFileBytes::AsStored);
   ~TFileLineReader();
   TFileLineReader(const TFileLineReader&) = delete;
   TFileLineReader& operator=(const TFileLineReader&) = delete;
@@ -71,7 +80,11 @@ class TFileLineReader {
   // empty file too. ReadLine past the end gives empty lines.
   bool Eof() const noexcept { return eof_; }
 
-  // The bytes the reader gives: the file's length when it was opened, less
+  // Whether the file's first bytes are gzip's magic.
+  static bool IsCompressed(platform::InputFile& file);
+
+  // The offset after the bytes the reader gives: the file's length when it
+  // was opened (or the end of the range read), less
   // what another process has cut since, once a read has found the cut. For
   // a compressed file it is kUnknownSize until a read has found the end of
   // the text.
@@ -130,7 +143,7 @@ class TFileLineReader {
   // Ends what a read gives at index `next` of the buffer.
   void Consume(std::size_t next) noexcept;
 
-  platform::InputFile file_;
+  std::shared_ptr<platform::InputFile> file_;
   // The decompression of a compressed file, null for one read as stored.
   std::unique_ptr<TGzipInflater> inflater_;
   TReadBuffer* memory_;

@@ -205,6 +205,10 @@ std::uint32_t ProcessId() noexcept;
 // has gone, fails as an error of that write instead of ending the process.
 void KeepWriteFailuresAsErrors();
 
+// The processors this process may run on (its affinity, not the machine's
+// count), at least 1.
+unsigned UsableProcessors() noexcept;
+
 // ---- Time --------------------------------------------------------------------
 
 // A calendar date and time, field for field as the system keeps it.

@@ -11,4 +11,17 @@ std::uint32_t ProcessId() noexcept {
 // write's error on Windows; no signal ends the process.
 void KeepWriteFailuresAsErrors() {}
 
+unsigned UsableProcessors() noexcept {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0) {
+    unsigned count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+  }
+  SYSTEM_INFO info{};
+  ::GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1;
+}
+
 }  // namespace platform

@@ -151,9 +151,11 @@ class PausedRun:
     once the run has shown PAUSE_AFTER counts, so that it waits in the middle
     of its log until finish() reads the rest."""
 
-    def __init__(self, test, argv, prefix=()):
+    def __init__(self, test, argv, prefix=(), threads=None):
         self.test = test
         env = dict(os.environ, LC_ALL="C", TZ="UTC0")
+        if threads is not None:
+            env["KELVO_THREADS"] = threads
         # The pipe is made small before the converter starts: once it has
         # written into it, the pipe can no longer shrink.
         self.source, sink = os.pipe()
@@ -262,9 +264,11 @@ class Faults(unittest.TestCase):
             self.skipTest("making a device node needs root")
         os.mknod(self.path(name), 0o666 | stat.S_IFCHR, os.makedev(1, minor))
 
-    def run_in(self, *args, as_user=False, stdout=subprocess.PIPE, preexec_fn=None):
+    def run_in(self, *args, as_user=False, stdout=subprocess.PIPE, preexec_fn=None, threads=None):
         prefix = unprivileged() if as_user else []
         env = dict(os.environ, LC_ALL="C", TZ="UTC0")
+        if threads is not None:
+            env["KELVO_THREADS"] = threads
         p = program_runs.run(prefix + RUNNER, [EXE, *args], cwd=self.dir, stdout=stdout,
                            stderr=subprocess.PIPE, env=env, timeout=300, preexec_fn=preexec_fn)
         self.assertEqual(p.stderr, b"")
@@ -715,16 +719,22 @@ class Faults(unittest.TestCase):
 
     # ---- logs that change while the run reads them ----------------------------
 
-    def start_paused(self, output="out.bin"):
+    def start_paused(self, output="out.bin", threads=None):
         """Starts the converter with /ShowCount and reads its console until it
         is in the middle of a.log, as told above: by then it has deleted its
         output and not yet written it. Returns the paused run."""
-        return PausedRun(self, RUNNER + [EXE, "*.log", output, "/ShowCount"])
+        return PausedRun(self, RUNNER + [EXE, "*.log", output, "/ShowCount"], threads=threads)
 
-    def run_paused_in_a_log(self, change):
+    # A run on threads parses its logs ahead of its console, so that a change
+    # made while the console is paused may come after the threads have read
+    # the place changed. The cases that must see the change where the console
+    # stands run on one thread, which reads the logs front to back.
+    ONE_THREAD = "1"
+
+    def run_paused_in_a_log(self, change, threads=None):
         """Runs the converter paused in the middle of a.log and changes files
         there. Returns the run and the count it had shown before the change."""
-        paused = self.start_paused()
+        paused = self.start_paused(threads=threads)
         change()
         return paused.finish(), paused.count
 
@@ -740,7 +750,7 @@ class Faults(unittest.TestCase):
         return [int(m) for m in re.findall(rb"\r" + re.escape(name) + rb" - Ok\. \((\d+)\)",
                                            run.out)]
 
-    def check_truncated_while_read(self, keep):
+    def check_truncated_while_read(self, keep, threads=None):
         """Cuts a.log after `keep` sessions while the run reads it. Whatever
         the reader keeps of the bytes it has not reached, the run gives the
         records of a prefix of the sessions, at least those still in the
@@ -748,7 +758,8 @@ class Faults(unittest.TestCase):
         no longer there."""
         self.write_paused_log()
         cut = len(self.paused_sessions(0, keep))
-        run, shown = self.run_paused_in_a_log(lambda: os.truncate(self.path("a.log"), cut))
+        run, shown = self.run_paused_in_a_log(lambda: os.truncate(self.path("a.log"), cut),
+                                              threads)
         self.assertEqual(run.code, 0, run.out[-300:])
         got = self.read("out.bin")
         self.assertEqual(len(got) % 28, 0)
@@ -759,7 +770,9 @@ class Faults(unittest.TestCase):
         self.assertEqual(self.shown_counts(run, b"a.log"), [n])
 
     def test_log_truncated_while_it_is_read(self):
-        self.check_truncated_while_read(PAUSED_SESSIONS // 2)
+        for threads in (None, self.ONE_THREAD):
+            with self.subTest(threads=threads):
+                self.check_truncated_while_read(PAUSED_SESSIONS // 2, threads)
 
     # A log cut to nothing while the run reads it ends where the reader
     # finds it cut; the session being weighed reaches past that place and
@@ -767,8 +780,10 @@ class Faults(unittest.TestCase):
     # does in nearly every run, and the case is run a few times so that it
     # does in one.
     def test_log_emptied_while_it_is_read(self):
-        for _ in range(6):
-            self.check_truncated_while_read(0)
+        for threads in (None, self.ONE_THREAD):
+            with self.subTest(threads=threads):
+                for _ in range(6):
+                    self.check_truncated_while_read(0, threads)
 
     def test_log_appended_to_while_it_is_read(self):
         sessions = PAUSED_SESSIONS
@@ -789,7 +804,8 @@ class Faults(unittest.TestCase):
         # is an error, not the end of the log.
         data = gzip.compress(self.paused_sessions(0, PAUSED_SESSIONS), mtime=0)
         self.write("a.log", data)
-        run, _ = self.run_paused_in_a_log(lambda: os.truncate(self.path("a.log"), len(data) // 2))
+        run, _ = self.run_paused_in_a_log(lambda: os.truncate(self.path("a.log"), len(data) // 2),
+                                          self.ONE_THREAD)
         self.assertEqual(run.code, 1, run.out[-300:])
         self.assertTrue(run.out.endswith(b"\r\nError: Compressed log ends unexpectedly (1)\r\n"),
                         run.out[-300:])
@@ -819,7 +835,7 @@ class Faults(unittest.TestCase):
                     os.unlink(self.path(name))
                 self.write_paused_log()
                 self.write("b.log", text(SESSION))
-                run, _ = self.run_paused_in_a_log(change)
+                run, _ = self.run_paused_in_a_log(change, self.ONE_THREAD)
                 self.assertEqual(run.code, code, run.out[-300:])
                 self.assertEqual(self.shown_counts(run, b"a.log"), [PAUSED_SESSIONS])
                 if tail is None:
@@ -845,7 +861,9 @@ class Faults(unittest.TestCase):
             # the last log.
             resource.setrlimit(resource.RLIMIT_NOFILE, (32, 32))
 
-        run = self.run_in("logs/ip_*.log", "out.bin", preexec_fn=few_files)
+        # Each thread has a log open at a time: eight leave room, on a machine
+        # of any size.
+        run = self.run_in("logs/ip_*.log", "out.bin", preexec_fn=few_files, threads="8")
         self.assertCompleted(run, b"".join(ok_line(f"ip_{n:04d}.log".encode(), 1)
                                            for n in range(logs)))
         self.assertEqual(self.read("out.bin"), b"".join(record_at(n) for n in range(logs)))

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "converter/log_parts.h"
+#include "converter/log_pool.h"
+#include "converter/session_parser.h"
+#include "platform/errors.h"
+#include "platform/platform.h"
+#include "tests/converter/log_maker.h"
+
+namespace converter {
+namespace {
+
+// Records as their file images, so that a difference shows every field.
+struct TImages final : TSessionSink {
+  std::vector<std::string> images;
+  void Take(const THistRec& rec) override {
+    unsigned char image[kHistRecSize];
+    EncodeHistRec(rec, image);
+    images.emplace_back(reinterpret_cast<const char*>(image), sizeof image);
+  }
+};
+
+class LogParts : public testing::Test {
+ protected:
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+
+  const std::string& Write(const std::string& text) {
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
+    return path_;
+  }
+
+  // The records of the log at `path` parsed in parts of `partBytes` on
+  // `threads` threads and joined, or the message of the error raised.
+  static std::vector<std::string> Joined(const std::string& path, std::int64_t partBytes,
+                                         unsigned threads, const TParseOptions& options = {}) {
+    TImages sink;
+    TLogPool pool({path}, options, threads, partBytes);
+    std::uint8_t callFlags = 0;
+    for (std::size_t k = 0; k < pool.Parts(0); ++k) {
+      TLogPart& part = pool.Part(0, k);
+      TakeRecords(part, callFlags, sink);
+      if (part.error) {
+        sink.images.push_back("error");
+        break;
+      }
+    }
+    return sink.images;
+  }
+
+  static std::vector<std::string> Whole(const std::string& text,
+                                        const TParseOptions& options = {}) {
+    TImages sink;
+    ParseSessions(text, options, sink);
+    return sink.images;
+  }
+
+ private:
+  std::string path_ = (std::filesystem::temp_directory_path() /
+                       ("kelvo-parts-" + std::to_string(std::random_device()()) + ".log"))
+                          .string();
+};
+
+constexpr const char* kClosing = "  09 Nov 2003 10:00:00 Session aborted";
+
+// Where a part starts: after the first line that starts in the stretch and
+// closes a session, whichever way the line before it ended.
+TEST_F(LogParts, APartStartsAfterTheFirstClosingLineThatStartsInItsStretch) {
+  const std::string closing = kClosing;
+  const std::string other = "  09 Nov 2003 10:00:00 Mailer started";
+  const auto at = [](const std::string& text, std::size_t n) {
+    return static_cast<std::int64_t>(text.size() - n);
+  };
+  struct TCase {
+    const char* name;
+    std::string text;
+    std::int64_t from, to, start;
+  };
+  const std::string a = other + "\r\n" + closing + "\r\n" + other;
+  const std::string b = other + "\r" + closing + "\n" + other;
+  const std::string c = closing + "\r\n" + closing + "\r\n";
+  const std::vector<TCase> cases = {
+      {"from at the start of a closing line", a, at(a, other.size() + 2 + closing.size()),
+       at(a, other.size()), at(a, other.size())},
+      {"from inside the line before it", a, 3, at(a, other.size()), at(a, other.size())},
+      {"from on the LF of a CR LF", a, static_cast<std::int64_t>(other.size() + 1),
+       at(a, other.size()), at(a, other.size())},
+      {"after a lone CR", b, static_cast<std::int64_t>(other.size() + 1), at(b, other.size()),
+       at(b, other.size())},
+      {"a closing line that starts before the stretch does not count", c, 1,
+       static_cast<std::int64_t>(c.size()), static_cast<std::int64_t>(c.size())},
+      {"the stretch ends before the closing line starts", a, 3,
+       static_cast<std::int64_t>(other.size() + 2), kNoPartStart},
+      {"no closing line", other + "\n" + other + "\n", 1, 20, kNoPartStart},
+      {"the closing text elsewhere than at its column", other + "\n" + " " + closing + "\n", 1,
+       static_cast<std::int64_t>(other.size() + 3), kNoPartStart},
+  };
+  for (const TCase& t : cases) {
+    const auto file = std::make_shared<platform::InputFile>(Write(t.text));
+    EXPECT_EQ(PartStartIn(file, t.from, t.to), t.start) << t.name;
+  }
+}
+
+// Joined in order, the parts give the records of the whole log for parts
+// of any size, a call line before a part included: every place where parts
+// can meet is crossed.
+TEST_F(LogParts, PartsJoinedGiveTheRecordsOfTheWholeLog) {
+  for (std::uint32_t seed = 0; seed < 250; ++seed) {
+    TLogMaker maker(seed, seed >= 240);
+    const std::string log = maker.Log();
+    const std::string& path = Write(log);
+    const TParseOptions options{seed % 3 == 0, static_cast<std::int32_t>(seed % 1441) - 720};
+    const std::vector<std::string> whole = Whole(log, options);
+    // Parts of a byte or two in the short logs; the long ones (of some
+    // hundred lines) in parts of a few lines.
+    const std::vector<std::int64_t> sizes =
+        seed < 240 ? std::vector<std::int64_t>{1, 2, 5, 23, 97, 1 << 20}
+                   : std::vector<std::int64_t>{61, 400, 1 << 20};
+    for (const std::int64_t partBytes : sizes) {
+      EXPECT_EQ(Joined(path, partBytes, 1 + seed % 4, options), whole)
+          << "seed " << seed << ", parts of " << partBytes;
+    }
+    if (testing::Test::HasFailure()) return;
+  }
+}
+
+// The flags of a call line reach the first sessions of every part after it,
+// up to the next call line.
+TEST_F(LogParts, ACallLineReachesThePartsAfterIt) {
+  std::string log = "  09 Nov 2003 09:00:00 Dialling 2:5020/1\r\n";
+  for (int i = 0; i < 40; ++i) {
+    if (i == 20) log += "  09 Nov 2003 09:30:00 Answering call\r\n";
+    log +=
+        "  09 Nov 2003 10:00:00 CONNECT 33600\r\n"
+        "  09 Nov 2003 10:00:00    Address : 2:5020/" +
+        std::to_string(i) + "\r\n" + std::string(kClosing) + "\r\n";
+  }
+  const std::vector<std::string> joined = Joined(Write(log), 64, 4);
+  ASSERT_EQ(joined, Whole(log));
+  ASSERT_EQ(joined.size(), 40u);
+  for (std::size_t i = 0; i < joined.size(); ++i) {
+    std::uint16_t flags = 0;
+    std::memcpy(&flags, joined[i].data() + 26, 2);
+    EXPECT_EQ(flags, i < 20 ? hfOutgoing : hfIncoming) << "session " << i;
+  }
+}
+
+// A log that is not there fails to open, as a reader of it would.
+TEST_F(LogParts, ALogThatCannotBeOpenedRaisesWhenItsPartsAreAsked) {
+  TLogPool pool({"no/such/dir/a.log"}, {}, 2);
+  EXPECT_THROW(pool.Parts(0), platform::EOSError);
+}
+
+}  // namespace
+}  // namespace converter
