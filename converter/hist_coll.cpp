@@ -58,7 +58,9 @@ void WriteBinaryLog(THistColl& store, const std::string& fileName) {
   if (!InStrictOrder(store)) store.SortWith(SortInLogOrder);
 
   TBinaryLogWriter file(fileName);
-  for (std::int32_t i = 0; i < store.Count(); ++i) file.Add(store.RecordAt(i));
+  void* const* items = store.Items();
+  for (std::int32_t i = 0; i < store.Count(); ++i)
+    file.Add(*static_cast<const THistRec*>(items[i]));
   file.Commit();
 }
 

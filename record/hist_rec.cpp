@@ -3,16 +3,6 @@
 namespace converter {
 namespace {
 
-void Put16(unsigned char*& out, std::uint16_t v) {
-  *out++ = static_cast<unsigned char>(v);
-  *out++ = static_cast<unsigned char>(v >> 8);
-}
-
-void Put32(unsigned char*& out, std::int32_t value) {
-  const auto v = static_cast<std::uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8) *out++ = static_cast<unsigned char>(v >> shift);
-}
-
 std::uint16_t Get16(const unsigned char*& in) {
   const auto v = static_cast<std::uint16_t>(in[0] | (in[1] << 8));
   in += 2;
@@ -27,20 +17,6 @@ std::int32_t Get32(const unsigned char*& in) {
 }
 
 }  // namespace
-
-void EncodeHistRec(const THistRec& rec, unsigned char* out) noexcept {
-  Put16(out, rec.Zone);
-  Put16(out, rec.Net);
-  Put16(out, rec.Node);
-  Put16(out, rec.Point);
-  Put32(out, rec.StartTime);
-  Put32(out, rec.Duration);
-  Put32(out, rec.BytesReceived);
-  Put32(out, rec.BytesSent);
-  *out++ = rec.FilesReceived;
-  *out++ = rec.FilesSent;
-  Put16(out, rec.Flags);
-}
 
 THistRec DecodeHistRec(const unsigned char* in) noexcept {
   THistRec rec{};

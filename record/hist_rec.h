@@ -56,8 +56,29 @@ static_assert(offsetof(THistRec, BytesSent) == 20);
 static_assert(offsetof(THistRec, FilesReceived) == 24);
 static_assert(offsetof(THistRec, Flags) == 26);
 
-// The 28-byte file image of a record.
-void EncodeHistRec(const THistRec& rec, unsigned char* out) noexcept;
+// The 28-byte file image of a record. Inline, so that a writer of millions
+// of records stores each field whole where the host is little-endian.
+inline void EncodeHistRec(const THistRec& rec, unsigned char* out) noexcept {
+  const auto put16 = [&out](std::uint16_t v) {
+    *out++ = static_cast<unsigned char>(v);
+    *out++ = static_cast<unsigned char>(v >> 8);
+  };
+  const auto put32 = [&out](std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) *out++ = static_cast<unsigned char>(v >> shift);
+  };
+  put16(rec.Zone);
+  put16(rec.Net);
+  put16(rec.Node);
+  put16(rec.Point);
+  put32(rec.StartTime);
+  put32(rec.Duration);
+  put32(rec.BytesReceived);
+  put32(rec.BytesSent);
+  *out++ = rec.FilesReceived;
+  *out++ = rec.FilesSent;
+  put16(rec.Flags);
+}
 // A record from its 28-byte file image.
 THistRec DecodeHistRec(const unsigned char* in) noexcept;
 
