@@ -123,6 +123,15 @@ inline constexpr TSessionText kSessionTexts[] = {
     kSecondName,
 };
 
+// The columns (from 1) where the fields after the texts begin: the
+// transfer text of a "Sending '" and of a "Receiving '" line (the
+// apostrophe that ends the text when it begins at the event's column), the
+// offset of a resumed receive, the address of the address line.
+inline constexpr std::size_t kSentTransferColumn = 32;
+inline constexpr std::size_t kReceivedTransferColumn = 34;
+inline constexpr std::size_t kOffsetColumn = 46;
+inline constexpr std::size_t kAddressColumn = 37;
+
 // The bytes that part the words of a transfer text, and those after the
 // last of which a word's file name begins (a NUL ends a path as well).
 inline constexpr std::string_view kTransferDelims = " '()";
