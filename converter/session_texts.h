@@ -159,7 +159,7 @@ consteval TClassTexts MakeClassTexts() {
 inline constexpr TClassTexts kClassTexts = MakeClassTexts();
 
 // Each class is one text's, and every bit up to the highest is a class.
-consteval bool EachClassIsOneTexts() {
+consteval bool EveryClassBitIsOneTexts() {
   std::uint32_t seen = 0;
   for (const TSessionText& t : texts::kSessionTexts) {
     if (t.lineClass == 0) continue;
@@ -168,6 +168,6 @@ consteval bool EachClassIsOneTexts() {
   }
   return seen == (1u << kClassTexts.count) - 1;
 }
-static_assert(EachClassIsOneTexts(), "every line class is the class of one text");
+static_assert(EveryClassBitIsOneTexts(), "every line class is the class of one text");
 
 }  // namespace converter
