@@ -8,30 +8,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "converter/line_class.h"
 #include "converter/line_scan.h"
+#include "converter/text_pairs.h"
 
 namespace converter::scan {
 
-// Every text of TLineClass holds one of these byte pairs at a known offset.
-// The block scans mark where a pair begins; TextsAt then tells which texts
-// stand there.
-struct TBytePair {
-  char first;
-  char second;
-};
-inline constexpr TBytePair kPairs[8] = {
-    {' ', '\''},  // "Sending '", "Receiving '", " Part of '"
-    {'S', 'e'},   // " Sent ", "Session completed successfully", " Session aborted",
-                  // " Session completed "
-    {'R', 'e'},   // " Received "
-    {'P', 'a'},   // "Password failure?", "Password-protected session"
-    {'H', 'a'},   // " Handshake time - "
-    {'E', 'n'},   // ": End of batch"
-    {'f', 'e'},   // " transfer protocol complete"
-    {'A', 'd'},   // "   Address : "
-};
+// Every text of TLineClass holds one of these byte pairs at a known offset
+// (text_pairs.h). The block scans mark where a pair begins; TextsAt then
+// tells which texts stand there.
+inline constexpr std::size_t kPairCount = kTextPairs.pairCount;
+inline constexpr const TBytePair (&kPairs)[8] = kTextPairs.pairs;
 
 // For each byte, the pairs it begins (first) or ends (second), as bits.
 struct TPairTables {
@@ -39,9 +28,9 @@ struct TPairTables {
   std::uint8_t second[256];
 };
 
-constexpr TPairTables MakePairTables() {
+consteval TPairTables MakePairTables() {
   TPairTables t{};
-  for (int k = 0; k < 8; ++k) {
+  for (std::size_t k = 0; k < kPairCount; ++k) {
     t.first[static_cast<unsigned char>(kPairs[k].first)] |= static_cast<std::uint8_t>(1 << k);
     t.second[static_cast<unsigned char>(kPairs[k].second)] |= static_cast<std::uint8_t>(1 << k);
   }
@@ -50,16 +39,15 @@ constexpr TPairTables MakePairTables() {
 inline constexpr TPairTables kPairTables = MakePairTables();
 
 // Which pairs a byte can begin or end, by its low and its high half: a
-// byte begins pair k when both halves' entries hold bit k. Every pair has a
-// first byte of its own and a second byte of its own, so the halves find
-// exactly the pairs' bytes.
+// byte begins pair k when both halves' entries hold bit k. Each bit is one
+// pair's, so the halves find exactly the pairs' bytes.
 struct TNibbleTables {
   std::uint8_t firstLow[16], firstHigh[16], secondLow[16], secondHigh[16];
 };
 
-constexpr TNibbleTables MakeNibbleTables() {
+consteval TNibbleTables MakeNibbleTables() {
   TNibbleTables t{};
-  for (int k = 0; k < 8; ++k) {
+  for (std::size_t k = 0; k < kPairCount; ++k) {
     const auto bit = static_cast<std::uint8_t>(1 << k);
     const auto first = static_cast<unsigned char>(kPairs[k].first);
     const auto second = static_cast<unsigned char>(kPairs[k].second);
@@ -96,80 +84,56 @@ TBlockMasks PortableMasks(const char* p, std::size_t n, bool next) noexcept {
   return m;
 }
 
-// Whether text stands `offset` bytes before p, inside [begin, end); with
-// `bounded` false the caller knows that every text around p lies inside.
-// Plain bytes and memcmp only: nothing here may call an inline function that
-// other files build too.
-template <class Isa, bool bounded, std::size_t N>
-bool TextAt(const char* begin, const char* end, const char* p, std::ptrdiff_t offset,
-            const char (&text)[N]) noexcept {
-  if (bounded && !(p - begin >= offset && end - p + offset >= static_cast<std::ptrdiff_t>(N - 1))) {
-    return false;
-  }
-  return std::memcmp(p - offset, text, N - 1) == 0;
+// Whether text k of kTextPairs stands around p, its pair at p, inside
+// [begin, end); with `bounded` false the caller knows that every text
+// around p lies inside. Its last byte is compared first: where its pair
+// stands on its own, that one mostly differs. Plain bytes and memcmp only:
+// nothing here may call an inline function that other files build too.
+template <class Isa, bool bounded, std::size_t k>
+bool TextAt(const char* begin, const char* end, const char* p) noexcept {
+  constexpr const TPlacedText& t = kTextPairs.texts[k];
+  constexpr auto size = static_cast<std::ptrdiff_t>(t.size);
+  if (bounded && !(p - begin >= t.offset && end - p + t.offset >= size)) return false;
+  const char* const at = p - t.offset;
+  return at[size - 1] == t.bytes[size - 1] && std::memcmp(at, t.bytes, t.size) == 0;
+}
+
+// The classes of pair j's texts that stand around p.
+template <class Isa, bool bounded, std::size_t j, std::size_t... k>
+std::uint16_t PairTextsAt(const char* begin, const char* end, const char* p,
+                          std::index_sequence<k...>) noexcept {
+  constexpr std::size_t from = kTextPairs.from[j];
+  return static_cast<std::uint16_t>(
+      (0 | ... |
+       (TextAt<Isa, bounded, from + k>(begin, end, p) ? kTextPairs.texts[from + k].lineClass : 0)));
 }
 
 // The texts of TLineClass that stand around the pair beginning at p, within
-// [begin, end). No text holds a CR or an LF, so a text found here lies
-// wholly in the line that holds p.
+// [begin, end): those of the pair that p's byte begins. No text holds a CR
+// or an LF, so a text found here lies wholly in the line that holds p.
+template <class Isa, bool bounded, std::size_t... j>
+std::uint16_t TextsAtIn(const char* begin, const char* end, const char* p,
+                        std::index_sequence<j...>) noexcept {
+  std::uint16_t bits = 0;
+  (void)((p[0] == kPairs[j].first &&
+          (bits = PairTextsAt<Isa, bounded, j>(
+               begin, end, p,
+               std::make_index_sequence<kTextPairs.from[j + 1] - kTextPairs.from[j]>()),
+           true)) ||
+         ...);
+  return bits;
+}
+
 template <class Isa, bool bounded>
 [[gnu::noinline]] std::uint16_t TextsAtIn(const char* begin, const char* end,
                                           const char* p) noexcept {
-  const auto at = [&](std::ptrdiff_t offset, const auto& text) {
-    return TextAt<Isa, bounded>(begin, end, p, offset, text);
-  };
-  std::uint16_t bits = 0;
-  switch (p[0]) {
-    case ' ':
-      // The byte before the blank, and three before it, tell which of the
-      // three can stand here.
-      if (!bounded || p - begin >= 4) {
-        if (p[-1] == 'g' && p[-4] == 'd' && at(7, "Sending '")) bits |= lcSending;
-        if (p[-1] == 'g' && p[-4] == 'v' && at(9, "Receiving '")) bits |= lcReceiving;
-        if (p[-1] == 'f' && at(8, " Part of '")) bits |= lcPartOf;
-      }
-      break;
-    case 'S':
-      if (at(1, " Sent ")) {
-        bits |= lcSent;
-      } else if (!bounded || end - p > 2) {
-        // "Ses" begins all three others.
-        if (p[2] == 's') {
-          if (at(0, "Session completed successfully")) bits |= lcCompletedSuccess;
-          if (at(1, " Session aborted")) bits |= lcSessionAborted;
-          if (at(1, " Session completed ")) bits |= lcSessionCompleted;
-        }
-      }
-      break;
-    case 'R':
-      if (at(1, " Received ")) bits |= lcReceived;
-      break;
-    case 'P':
-      if (at(0, "Password failure?")) bits |= lcPasswordFailure;
-      if (at(0, "Password-protected session")) bits |= lcPasswordProtected;
-      break;
-    case 'H':
-      if (at(1, " Handshake time - ")) bits |= lcHandshake;
-      break;
-    case 'E':
-      if (at(2, ": End of batch")) bits |= lcEndOfBatch;
-      break;
-    case 'f':
-      if (at(6, " transfer protocol complete")) bits |= lcProtocolComplete;
-      break;
-    case 'A':
-      if (at(3, "   Address : ")) bits |= lcAddress;
-      break;
-    default:
-      break;
-  }
-  return bits;
+  return TextsAtIn<Isa, bounded>(begin, end, p, std::make_index_sequence<kPairCount>());
 }
 
 // The texts begin at most this far before their pair and end at most this
 // far after its first byte.
-inline constexpr std::ptrdiff_t kTextsBefore = 9;
-inline constexpr std::ptrdiff_t kTextsAfter = 30;
+inline constexpr std::ptrdiff_t kTextsBefore = kTextPairs.before;
+inline constexpr std::ptrdiff_t kTextsAfter = kTextPairs.after;
 
 template <class Isa>
 std::uint16_t TextsAt(const char* begin, const char* end, const char* p) noexcept {

@@ -8,23 +8,33 @@
 #include "converter/log_lines.h"
 #include "converter/log_time.h"
 #include "converter/node_address.h"
+#include "converter/session_texts.h"
 #include "converter/transfers.h"
 
 namespace converter {
 namespace {
 
-constexpr std::string_view kAnswering = " Answering call";
-constexpr std::string_view kDialling = " Dialling ";
-constexpr std::string_view kConnect = " CONNECT";
-constexpr std::string_view kTo = " To ";
-constexpr std::string_view kFrom = " From ";
-constexpr std::string_view kIncomingMark = "From";
-constexpr std::string_view kOutgoingMark = "To";
-constexpr std::string_view kAborted = " Session aborted";
-constexpr std::string_view kCompleted = " Session completed ";
+constexpr std::string_view kAnswering = texts::kAnswering.text;
+constexpr std::string_view kDialling = texts::kDialling.text;
+constexpr std::string_view kConnect = texts::kConnect.text;
+constexpr std::string_view kTo = texts::kTo.text;
+constexpr std::string_view kFrom = texts::kFrom.text;
+constexpr std::string_view kIncomingMark = texts::kIncomingMark.text;
+constexpr std::string_view kOutgoingMark = texts::kOutgoingMark.text;
+constexpr std::string_view kAborted = texts::kAborted.text;
+constexpr std::string_view kCompleted = texts::kCompleted.text;
 
 // Every rule tests its text right after the timestamp.
-constexpr std::size_t kEventColumn = 23;
+constexpr std::size_t kEventColumn = texts::kEventColumn;
+// The tests below take the texts as these say.
+static_assert(texts::kAnswering.column == kEventColumn && texts::kDialling.column == kEventColumn &&
+              texts::kConnect.column == kEventColumn && texts::kTo.column == kEventColumn &&
+              texts::kFrom.column == kEventColumn && texts::kAborted.column == kEventColumn &&
+              texts::kCompleted.column == kEventColumn);
+static_assert(texts::kIncomingMark.column == 0 && texts::kOutgoingMark.column == 0);
+static_assert(texts::kConnect.upper && !texts::kAnswering.upper && !texts::kDialling.upper &&
+              !texts::kTo.upper && !texts::kFrom.upper && !texts::kIncomingMark.upper &&
+              !texts::kOutgoingMark.upper && !texts::kAborted.upper && !texts::kCompleted.upper);
 
 // The direction flags a call line sets.
 std::uint8_t CallFlags(std::string_view line) {

@@ -2,6 +2,7 @@
 
 #include "converter/log_time.h"
 #include "converter/node_address.h"
+#include "converter/session_texts.h"
 #include "mstring/char_set.h"
 #include "mstring/text.h"
 #include "xbase/text.h"
@@ -10,6 +11,7 @@ namespace converter::reference {
 namespace {
 
 using TLines = std::vector<std::string>;
+using namespace texts;
 
 bool Contains(std::string_view line, std::string_view text) {
   return !text.empty() && line.find(text) != std::string_view::npos;
@@ -27,36 +29,47 @@ std::string_view From(std::string_view line, std::size_t column,
   return line.size() < column ? std::string_view() : line.substr(column - 1, most);
 }
 
-std::int32_t FindLineFrom(const TLines& lines, std::string_view text, std::int32_t start) {
+std::string Upper(std::string_view line) {
+  return xbase::UpperAscii(line);
+}
+
+// The test of the text as its rule makes it: contained or at its column, in
+// the line as read or upper-cased.
+bool Has(std::string_view line, const TSessionText& text) {
+  const std::string tested = text.upper ? Upper(line) : std::string(line);
+  return text.column == 0 ? Contains(tested, text.text) : AtColumn(tested, text.text, text.column);
+}
+
+std::int32_t FindLineFrom(const TLines& lines, const TSessionText& text, std::int32_t start) {
   for (std::int32_t i = start; i < static_cast<std::int32_t>(lines.size()); ++i) {
-    if (Contains(lines[static_cast<std::size_t>(i)], text)) return i;
+    if (Has(lines[static_cast<std::size_t>(i)], text)) return i;
   }
   return -1;
 }
 
-std::int32_t FindLine(const TLines& lines, std::string_view text) {
+std::int32_t FindLine(const TLines& lines, const TSessionText& text) {
   return FindLineFrom(lines, text, 0);
 }
 
-std::int32_t FindLastLine(const TLines& lines, std::string_view text) {
+std::int32_t FindLastLine(const TLines& lines, const TSessionText& text) {
   for (std::int32_t i = static_cast<std::int32_t>(lines.size()) - 1; i >= 0; --i) {
-    if (Contains(lines[static_cast<std::size_t>(i)], text)) return i;
+    if (Has(lines[static_cast<std::size_t>(i)], text)) return i;
   }
   return -1;
 }
 
-std::int32_t FindLineBothFrom(const TLines& lines, std::string_view text1, std::string_view text2,
-                              std::int32_t start) {
+std::int32_t FindLineBothFrom(const TLines& lines, const TSessionText& text1,
+                              std::string_view text2, std::int32_t start) {
   for (std::int32_t i = start; i < static_cast<std::int32_t>(lines.size()); ++i) {
     const std::string& line = lines[static_cast<std::size_t>(i)];
-    if (Contains(line, text1) && Contains(line, text2)) return i;
+    if (Has(line, text1) && Contains(line, text2)) return i;
   }
   return -1;
 }
 
 // --- Transfers -------------------------------------------------------------
 
-const mstring::TCharSet kTransferDelims(" '()");
+const mstring::TCharSet kTransferDelims(texts::kTransferDelims);
 
 std::string Word(std::uint16_t n, std::string_view text) {
   return mstring::ExtractWord(n, text, kTransferDelims);
@@ -74,7 +87,7 @@ std::string SizeDigits(std::string word) {
 
 std::string SizeText(std::string_view transfer) {
   const std::string second = Word(2, transfer);
-  return SizeDigits(second == "->" ? Word(4, transfer) : second);
+  return SizeDigits(second == kSecondName.text ? Word(4, transfer) : second);
 }
 
 // Sums wrap modulo 2^32, file counts modulo 2^8.
@@ -90,18 +103,15 @@ void CountFile(std::uint8_t& files) {
   files = static_cast<std::uint8_t>(files + 1);
 }
 
-std::string Upper(std::string_view line) {
-  return xbase::UpperAscii(line);
-}
-
 void AccountSent(const TLines& lines, THistRec& rec) {
-  for (std::int32_t i = FindLine(lines, "Sending '"); i != -1;
-       i = FindLineFrom(lines, "Sending '", i + 1)) {
-    const std::string_view transfer = From(lines[static_cast<std::size_t>(i)], 32, 255);
+  for (std::int32_t i = FindLine(lines, kSending); i != -1;
+       i = FindLineFrom(lines, kSending, i + 1)) {
+    const std::string_view transfer =
+        From(lines[static_cast<std::size_t>(i)], kSentTransferColumn, 255);
     const std::string size = SizeText(transfer);
-    const std::string name =
-        xbase::FileNameOfPath(Word(2, transfer) == "->" ? Word(3, transfer) : Word(1, transfer));
-    if (FindLineBothFrom(lines, " Sent ", name, i) != -1) {
+    const std::string name = xbase::FileNameOfPath(
+        Word(2, transfer) == kSecondName.text ? Word(3, transfer) : Word(1, transfer));
+    if (FindLineBothFrom(lines, kSent, name, i) != -1) {
       Add(rec.BytesSent, StrToIntOr0(size));
       CountFile(rec.FilesSent);
     }
@@ -110,18 +120,18 @@ void AccountSent(const TLines& lines, THistRec& rec) {
 
 void AccountReceived(const TLines& lines, THistRec& rec) {
   const auto count = static_cast<std::int32_t>(lines.size());
-  for (std::int32_t i = FindLine(lines, "Receiving '"); i != -1;
-       i = FindLineFrom(lines, "Receiving '", i + 1)) {
+  for (std::int32_t i = FindLine(lines, kReceiving); i != -1;
+       i = FindLineFrom(lines, kReceiving, i + 1)) {
     const std::string& line = lines[static_cast<std::size_t>(i)];
     std::int32_t offset = 0;
-    const std::string_view transfer = From(line, 34, 255);
+    const std::string_view transfer = From(line, kReceivedTransferColumn, 255);
     std::string size = SizeText(transfer);
 
     if (i + 1 < count) {
       const std::string& next = lines[static_cast<std::size_t>(i + 1)];
-      if (AtColumn(next, "Receiving from offset ", 24)) {
+      if (Has(next, kResumed)) {
         std::string digits;
-        for (const char c : From(next, 46)) {
+        for (const char c : From(next, kOffsetColumn)) {
           if (c != ',') digits += c;
         }
         offset = StrToIntOr0(digits);
@@ -130,24 +140,25 @@ void AccountReceived(const TLines& lines, THistRec& rec) {
 
     std::int32_t part = -1;
     for (std::int32_t k = i + 1; k <= i + 3 && k < count && part == -1; ++k) {
-      if (Contains(lines[static_cast<std::size_t>(k)], " Part of '")) part = k;
+      if (Has(lines[static_cast<std::size_t>(k)], kPartOf)) part = k;
     }
     if (part != -1) {
       const std::string& p = lines[static_cast<std::size_t>(part)];
-      const std::size_t column = p.find(" Part of '") + 1;
-      size = SizeDigits(xbase::FileNameOfPath(Word(2, From(p, column + 9))));
+      const std::size_t column = p.find(kPartOf.text) + 1;
+      // From the apostrophe that ends the text.
+      size = SizeDigits(xbase::FileNameOfPath(Word(2, From(p, column + kPartOf.text.size() - 1))));
       Add(rec.BytesReceived, StrToIntOr0(size));
       Subtract(rec.BytesReceived, offset);
     } else {
       const std::string name = xbase::FileNameOfPath(Word(1, transfer));
-      if (FindLineBothFrom(lines, " Received ", name, i) != -1) {
+      if (FindLineBothFrom(lines, kReceived, name, i) != -1) {
         Add(rec.BytesReceived, StrToIntOr0(size));
         Subtract(rec.BytesReceived, offset);
         CountFile(rec.FilesReceived);
       }
     }
 
-    if (Contains(Upper(line), ".REQ'")) {
+    if (Has(line, kRequest)) {
       Add(rec.BytesReceived, StrToIntOr0(size));
       CountFile(rec.FilesReceived);
     }
@@ -188,28 +199,27 @@ std::int32_t TimeOf(std::string_view line, const TParseOptions& options) {
 }
 
 bool IsCallLine(std::string_view line) {
-  return AtColumn(line, " Answering call", 23) || AtColumn(line, " Dialling ", 23);
+  return Has(line, kAnswering) || Has(line, kDialling);
 }
 
 bool IsOpeningLine(std::string_view line) {
-  return AtColumn(Upper(line), " CONNECT", 23) || AtColumn(line, " To ", 23) ||
-         AtColumn(line, " From ", 23);
+  return Has(line, kConnect) || Has(line, kTo) || Has(line, kFrom);
 }
 
 bool IsClosingLine(std::string_view line) {
-  return AtColumn(line, " Session aborted", 23) || AtColumn(line, " Session completed ", 23);
+  return Has(line, kAborted) || Has(line, kCompleted);
 }
 
-bool AnyContains(const TLines& lines, std::string_view text) {
+bool AnyContains(const TLines& lines, const TSessionText& text) {
   return FindLine(lines, text) != -1;
 }
 
 // Steps 7 to 14 of a complete session; false when it is dropped.
 bool Evaluate(const TLines& lines, const TParseOptions& options, THistRec& rec) {
-  if (AnyContains(lines, "Password failure?")) return false;
+  if (AnyContains(lines, kPasswordFailure)) return false;
   const std::string& last = lines.back();
 
-  const std::int32_t h = FindLine(lines, " Handshake time - ");
+  const std::int32_t h = FindLine(lines, kHandshake);
   rec.StartTime = TimeOf(h != -1 ? lines[static_cast<std::size_t>(h)] : last, options);
 
   const auto since = [&](std::string_view line) {
@@ -217,20 +227,20 @@ bool Evaluate(const TLines& lines, const TParseOptions& options, THistRec& rec) 
                                      static_cast<std::uint32_t>(rec.StartTime));
   };
   rec.Duration = since(last);
-  if (!AtColumn(last, " Session aborted", 23)) {
-    if (const std::int32_t e = FindLastLine(lines, ": End of batch"); e != -1) {
+  if (!Has(last, kAborted)) {
+    if (const std::int32_t e = FindLastLine(lines, kEndOfBatch); e != -1) {
       rec.Duration = since(lines[static_cast<std::size_t>(e)]);
     }
-    if (const std::int32_t t = FindLastLine(lines, " transfer protocol complete"); t != -1) {
+    if (const std::int32_t t = FindLastLine(lines, kProtocolComplete); t != -1) {
       rec.Duration = since(lines[static_cast<std::size_t>(t)]);
     }
   }
 
-  const std::int32_t a = FindLine(lines, "   Address : ");
+  const std::int32_t a = FindLine(lines, kAddress);
   if (a == -1) return false;
-  if (AnyContains(lines, "Password-protected session")) rec.Flags |= hfPasswordProtected;
+  if (AnyContains(lines, kPasswordProtected)) rec.Flags |= hfPasswordProtected;
 
-  std::string_view address = From(lines[static_cast<std::size_t>(a)], 37, 255);
+  std::string_view address = From(lines[static_cast<std::size_t>(a)], kAddressColumn, 255);
   while (!address.empty() && static_cast<unsigned char>(address.front()) <= 32) {
     address.remove_prefix(1);
   }
@@ -243,7 +253,7 @@ bool Evaluate(const TLines& lines, const TParseOptions& options, THistRec& rec) 
   ParseNodeAddress(address, rec.Zone, rec.Net, rec.Node, rec.Point);
 
   AccountTransfers(lines, rec);
-  if (AnyContains(lines, "Session completed successfully")) rec.Flags |= hfCompleted;
+  if (AnyContains(lines, kCompletedSuccess)) rec.Flags |= hfCompleted;
   return true;
 }
 
@@ -271,10 +281,10 @@ std::vector<THistRec> ParseLog(std::string_view log, const TParseOptions& option
       if (IsOpeningLine(current)) break;
     }
 
-    if (Contains(current, "From")) rec.Flags |= hfIncoming;
-    if (Contains(current, "To")) rec.Flags |= hfOutgoing;
-    if (AtColumn(callLine, " Answering call", 23)) rec.Flags |= hfIncoming;
-    if (AtColumn(callLine, " Dialling ", 23)) rec.Flags |= hfOutgoing;
+    if (Has(current, kIncomingMark)) rec.Flags |= hfIncoming;
+    if (Has(current, kOutgoingMark)) rec.Flags |= hfOutgoing;
+    if (Has(callLine, kAnswering)) rec.Flags |= hfIncoming;
+    if (Has(callLine, kDialling)) rec.Flags |= hfOutgoing;
 
     for (;;) {
       lines.push_back(current);

@@ -2,8 +2,9 @@
 // fuzz targets to hold the converter's parser to: the log split a line at a
 // time, each session a list of lines, and every test a plain search of the
 // line for its text. Nothing here is fast, and nothing here is shared with
-// the parser's scan, its line classes or its transfer masks; the timestamp
-// and address parsers are the converter's own.
+// the parser's scan, its line classes or its transfer masks; the texts are
+// the table's (session_texts.h), the timestamp and address parsers the
+// converter's own.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "converter/transfer_masks.h"
 
+#include <utility>
+
 #include "converter/simd_paths.h"
 
 #if defined(__SSE2__)
@@ -8,29 +10,51 @@
 
 namespace converter {
 
+namespace {
+
+bool IsOneOf(char c, const TMaskBytes& set) noexcept {
+  for (std::size_t k = 0; k < set.count; ++k) {
+    if (c == set.bytes[k]) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 TTransferMasks masks::TransferMasksPortable(const char* p) noexcept {
   TTransferMasks m{0, 0};
   for (int k = 0; k < 64; ++k) {
-    const char c = p[k];
-    if (c == ' ' || c == '\'' || c == '(' || c == ')') m.delims |= std::uint64_t{1} << k;
-    if (c == '\\' || c == ':' || c == '\0') m.stops |= std::uint64_t{1} << k;
+    if (IsOneOf(p[k], kDelimBytes)) m.delims |= std::uint64_t{1} << k;
+    if (IsOneOf(p[k], kStopBytes)) m.stops |= std::uint64_t{1} << k;
   }
   return m;
 }
 
 #if defined(__SSE2__)
+namespace {
+
+// The places of v that hold a byte of the set.
+template <const TMaskBytes& set, std::size_t... k>
+__m128i AnyOf(__m128i v, std::index_sequence<k...>) noexcept {
+  __m128i any = _mm_setzero_si128();
+  ((any = _mm_or_si128(any, _mm_cmpeq_epi8(v, _mm_set1_epi8(set.bytes[k])))), ...);
+  return any;
+}
+
+template <const TMaskBytes& set>
+std::uint64_t Places(__m128i v) noexcept {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+      _mm_movemask_epi8(AnyOf<set>(v, std::make_index_sequence<set.count>()))));
+}
+
+}  // namespace
+
 TTransferMasks masks::TransferMasksSse2(const char* p) noexcept {
   TTransferMasks m{0, 0};
-  const auto same = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
   for (int k = 0; k < 4; ++k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    const __m128i d = _mm_or_si128(_mm_or_si128(same(v, ' '), same(v, '\'')),
-                                   _mm_or_si128(same(v, '('), same(v, ')')));
-    const __m128i s = _mm_or_si128(_mm_or_si128(same(v, '\\'), same(v, ':')), same(v, '\0'));
-    m.delims |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(d)))
-                << (16 * k);
-    m.stops |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(s)))
-               << (16 * k);
+    m.delims |= Places<kDelimBytes>(v) << (16 * k);
+    m.stops |= Places<kStopBytes>(v) << (16 * k);
   }
   return m;
 }

@@ -5,6 +5,7 @@
 
 #include "converter/confirmations.h"
 #include "converter/node_address.h"
+#include "converter/session_texts.h"
 #include "converter/transfer_text.h"
 #include "mstring/char_set.h"
 #include "mstring/text.h"
@@ -13,12 +14,13 @@
 namespace converter {
 namespace {
 
-constexpr mstring::TCharSet kTransferDelims(" '()");
+constexpr mstring::TCharSet kTransferDelims(texts::kTransferDelims);
 
-constexpr std::string_view kResumed = "Receiving from offset ";
-constexpr std::string_view kPartOf = " Part of '";
-constexpr std::string_view kRequest = ".REQ'";
-constexpr std::string_view kSecondName = "->";
+constexpr std::string_view kPartOf = texts::kPartOf.text;
+constexpr std::string_view kSecondName = texts::kSecondName.text;
+// The tests below take the texts as these say.
+static_assert(texts::kResumed.column != 0 && !texts::kResumed.upper);
+static_assert(texts::kRequest.column == 0 && texts::kRequest.upper);
 
 // The characters of a line from 1-based column `column`, at most `count`.
 std::string_view From(std::string_view line, std::size_t column,
@@ -92,9 +94,10 @@ std::string_view FileName(std::string_view word) {
 }
 
 // Where the mailer writes the file name in its confirmations, " Sent NAME,"
-// and " Received NAME," after the timestamp: looked at first.
-constexpr std::size_t kSentNameAt = 28;
-constexpr std::size_t kReceivedNameAt = 32;
+// and " Received NAME," after the timestamp, right after the text: looked at
+// first.
+constexpr std::size_t kSentNameAt = texts::kEventColumn - 1 + texts::kSent.text.size();
+constexpr std::size_t kReceivedNameAt = texts::kEventColumn - 1 + texts::kReceived.text.size();
 
 // Up to this many lines a session is searched line by line for every
 // transfer's confirmation; a longer one through FindConfirmations.
@@ -132,7 +135,7 @@ void AddSent(std::int32_t size, THistRec& rec) {
 
 // The file sent on line i, counted when a later line confirms it.
 void AccountSentOn(const TSession& s, std::int32_t i, THistRec& rec) {
-  TWords words(From(s.Line(i), 32, TTransferText::kMaxSize), s.readableEnd);
+  TWords words(From(s.Line(i), texts::kSentTransferColumn, TTransferText::kMaxSize), s.readableEnd);
   const std::string_view name = words.text.FileNameOf(words.secondName ? 3 : 1);
   if (FindLineBothFrom(s, lcSent, name, i, kSentNameAt) != -1) AddSent(TransferSize(words), rec);
 }
@@ -143,7 +146,8 @@ void AccountSentLong(const TSession& s, THistRec& rec) {
   auto& queries = scratch.queries;
   auto& sizes = scratch.sizes;
   for (std::int32_t i = FindLine(s, lcSending); i != -1; i = FindLineFrom(s, lcSending, i + 1)) {
-    TWords words(From(s.Line(i), 32, TTransferText::kMaxSize), s.readableEnd);
+    TWords words(From(s.Line(i), texts::kSentTransferColumn, TTransferText::kMaxSize),
+                 s.readableEnd);
     sizes.push_back(TransferSize(words));
     queries.push_back({i, words.text.FileNameOf(words.secondName ? 3 : 1)});
   }
@@ -170,7 +174,9 @@ TReceive ReadReceive(const TSession& s, std::int32_t i, TWords& words) {
 
   if (i + 1 < count) {
     const std::string_view next = s.Line(i + 1);
-    if (AtColumn(next, kResumed, 24)) r.offset = ValueWithoutCommas(From(next, 46));
+    if (AtColumn(next, texts::kResumed.text, texts::kResumed.column)) {
+      r.offset = ValueWithoutCommas(From(next, texts::kOffsetColumn));
+    }
   }
 
   for (std::int32_t k = i + 1; k <= i + 3 && k < count; ++k) {
@@ -185,7 +191,7 @@ TReceive ReadReceive(const TSession& s, std::int32_t i, TWords& words) {
   }
   // A file request arrives as a received file and is counted once more on
   // its own, confirmed or not.
-  r.request = ContainsUpper(line, kRequest, s.readableEnd);
+  r.request = ContainsUpper(line, texts::kRequest.text, s.readableEnd);
   return r;
 }
 
@@ -200,7 +206,8 @@ void AddReceive(const TReceive& r, bool confirmed, THistRec& rec) {
 
 // The file received on line i.
 void AccountReceivedOn(const TSession& s, std::int32_t i, THistRec& rec) {
-  TWords words(From(s.Line(i), 34, TTransferText::kMaxSize), s.readableEnd);
+  TWords words(From(s.Line(i), texts::kReceivedTransferColumn, TTransferText::kMaxSize),
+               s.readableEnd);
   const TReceive r = ReadReceive(s, i, words);
   // Only a file that is no part of a larger one waits for a confirmation.
   const bool confirmed = !r.partOf && FindLineBothFrom(s, lcReceived, words.text.FileNameOf(1), i,
@@ -216,7 +223,8 @@ void AccountReceivedLong(const TSession& s, THistRec& rec) {
   auto& queries = scratch.queries;
   for (std::int32_t i = FindLine(s, lcReceiving); i != -1;
        i = FindLineFrom(s, lcReceiving, i + 1)) {
-    TWords words(From(s.Line(i), 34, TTransferText::kMaxSize), s.readableEnd);
+    TWords words(From(s.Line(i), texts::kReceivedTransferColumn, TTransferText::kMaxSize),
+                 s.readableEnd);
     receives.push_back(ReadReceive(s, i, words));
     queries.push_back({i, receives.back().partOf ? std::string_view() : words.text.FileNameOf(1)});
   }

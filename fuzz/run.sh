@@ -45,7 +45,8 @@ run_one() {
   local exe="$build/fuzz/fuzz_$name"
   mkdir -p "$work/corpus/$name" "$work/artifacts/$name"
   local extra=()
-  [ -f "fuzz/$name.dict" ] && extra+=("-dict=fuzz/$name.dict")
+  # Dictionaries are written into the build from the converter's own texts.
+  [ -f "$build/fuzz/$name.dict" ] && extra+=("-dict=$build/fuzz/$name.dict")
   # -timeout: an input that takes longer is a hang and counts as a crash.
   local status=0
   "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -print_final_stats=1 \

@@ -7,31 +7,12 @@
 
 #include "converter/line_class.h"
 #include "converter/line_scan.h"
+#include "converter/session_texts.h"
+#include "converter/text_pairs.h"
 #include "tests/converter/on_asked_simd_path.h"
 
 namespace converter {
 namespace {
-
-struct TText {
-  std::string_view text;
-  std::uint16_t bit;
-};
-constexpr TText kTexts[] = {
-    {"Password failure?", lcPasswordFailure},
-    {" Handshake time - ", lcHandshake},
-    {": End of batch", lcEndOfBatch},
-    {" transfer protocol complete", lcProtocolComplete},
-    {"   Address : ", lcAddress},
-    {"Password-protected session", lcPasswordProtected},
-    {"Session completed successfully", lcCompletedSuccess},
-    {"Sending '", lcSending},
-    {" Sent ", lcSent},
-    {"Receiving '", lcReceiving},
-    {" Received ", lcReceived},
-    {" Part of '", lcPartOf},
-    {" Session aborted", lcSessionAborted},
-    {" Session completed ", lcSessionCompleted},
-};
 
 struct TExpected {
   std::string line;
@@ -47,8 +28,8 @@ std::vector<TExpected> Expected(const std::string& run) {
     std::size_t end = at;
     while (end < run.size() && run[end] != '\r' && run[end] != '\n') ++end;
     TExpected e{run.substr(at, end - at), 0};
-    for (const TText& t : kTexts) {
-      if (e.line.find(t.text) != std::string::npos) e.classes |= t.bit;
+    for (const TSessionText& t : texts::kSessionTexts) {
+      if (t.lineClass != 0 && e.line.find(t.text) != std::string::npos) e.classes |= t.lineClass;
     }
     lines.push_back(e);
     at = end;
@@ -107,7 +88,8 @@ TEST_F(LineScan, FindsWhatAPlainSearchFinds) {
   std::mt19937 random(20031109);
   const std::vector<std::string> pieces = [] {
     std::vector<std::string> p;
-    for (const TText& t : kTexts) {
+    for (const TSessionText& t : texts::kSessionTexts) {
+      if (t.lineClass == 0) continue;
       p.emplace_back(t.text);
       p.emplace_back(t.text.substr(0, t.text.size() - 1));
       p.emplace_back(t.text.substr(1));
@@ -115,8 +97,10 @@ TEST_F(LineScan, FindsWhatAPlainSearchFinds) {
       for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
       p.push_back(lower);
     }
-    for (const char* s : {" '", "Se", "Re", "Pa", "Ha", "En", "fe", "Ad", "\r", "\n", "\r\n",
-                          "\n\r", "\xff\x80", "  ", "x", "'"}) {
+    for (std::size_t k = 0; k < scan::kTextPairs.pairCount; ++k) {
+      p.push_back({scan::kTextPairs.pairs[k].first, scan::kTextPairs.pairs[k].second});
+    }
+    for (const char* s : {"\r", "\n", "\r\n", "\n\r", "\xff\x80", "  ", "x", "'"}) {
       p.emplace_back(s);
     }
     p.emplace_back(std::string(1, '\0'));

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "converter/session_texts.h"
 #include "mstring/char_set.h"
 #include "mstring/text.h"
 #include "tests/converter/on_asked_simd_path.h"
@@ -21,8 +22,9 @@ using TransferText = OnAskedSimdPath;
 // length up to the limit, with the delimiters and path stops everywhere and
 // words across the 64-byte blocks the masks are made of.
 TEST_F(TransferText, WordsAndNamesAsTheWordRulesGiveThem) {
-  const mstring::TCharSet delims(" '()");
-  const std::string alphabet = std::string(" '()\\\\:-ab.,0", 13) + std::string(1, '\0');
+  const mstring::TCharSet delims(texts::kTransferDelims);
+  const std::string alphabet =
+      std::string(texts::kTransferDelims) + std::string(texts::kPathStops) + "\\-ab.,0";
   std::mt19937 random(7);
   for (int round = 0; round < 20000; ++round) {
     std::string text(random() % (TTransferText::kMaxSize + 1), 'x');
@@ -50,7 +52,8 @@ TEST_F(TransferText, WordsAndNamesAsTheWordRulesGiveThem) {
 
 // The masks mark the bytes a byte-by-byte test marks.
 TEST_F(TransferText, MasksMarkEveryDelimiterAndPathStop) {
-  const std::string alphabet = std::string(" '()\\:ab", 9) + std::string(1, '\0');
+  const std::string alphabet =
+      std::string(texts::kTransferDelims) + std::string(texts::kPathStops) + "ab" + '\0';
   std::mt19937 random(11);
   for (int round = 0; round < 2000; ++round) {
     char block[64];
@@ -60,10 +63,10 @@ TEST_F(TransferText, MasksMarkEveryDelimiterAndPathStop) {
     }
     TTransferMasks plain{0, 0};
     for (int k = 0; k < 64; ++k) {
-      const std::string_view delimiters(" '()"), stops("\\:\0", 3);
-      if (delimiters.find(block[k]) != std::string_view::npos)
+      if (texts::kTransferDelims.find(block[k]) != std::string_view::npos)
         plain.delims |= std::uint64_t{1} << k;
-      if (stops.find(block[k]) != std::string_view::npos) plain.stops |= std::uint64_t{1} << k;
+      if (texts::kPathStops.find(block[k]) != std::string_view::npos)
+        plain.stops |= std::uint64_t{1} << k;
     }
     const TTransferMasks m = TransferMasks(block);
     ASSERT_EQ(m.delims, plain.delims) << "round " << round;
