@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "converter/console.h"
-#include "converter/driver.h"
+#include "converter/run/console.h"
+#include "converter/run/driver.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {

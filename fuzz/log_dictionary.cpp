@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "converter/session_texts.h"
+#include "converter/rules/session_texts.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include <string_view>
 #include <vector>
 
-#include "converter/hist_coll.h"
-#include "converter/line_class.h"
-#include "converter/line_scan.h"
-#include "converter/log_source.h"
-#include "converter/session_parser.h"
-#include "converter/store_sink.h"
+#include "converter/rules/session_parser.h"
+#include "converter/run/hist_coll.h"
+#include "converter/run/store_sink.h"
+#include "converter/scan/line_class.h"
+#include "converter/scan/line_scan.h"
+#include "converter/scan/log_source.h"
 #include "fuzz/fuzz_check.h"
 #include "mstring/file_line_reader.h"
 #include "platform/platform.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "converter/log_time.h"
+#include "converter/rules/log_time.h"
 #include "fuzz/fuzz_check.h"
 #include "mstring/text.h"
 

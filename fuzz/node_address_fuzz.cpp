@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "converter/node_address.h"
+#include "converter/rules/node_address.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

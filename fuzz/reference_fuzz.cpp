@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "converter/log_source.h"
-#include "converter/session_parser.h"
-#include "converter/session_reference.h"
+#include "converter/rules/session_parser.h"
+#include "converter/rules/session_reference.h"
+#include "converter/scan/log_source.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "converter/node_address.h"
+#include "converter/rules/node_address.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

@@ -24,9 +24,13 @@ namespace platform {
 // a pattern with the library's own DOS path rule and joins with a backslash.
 inline constexpr bool kDosPaths = true;
 inline constexpr char kDirSeparator = '\\';
+// Whether the shell expands a wildcard pattern into the names it matches
+// before a program sees its arguments: POSIX shells do, Windows' do not.
+inline constexpr bool kShellExpandsWildcards = false;
 #else
 inline constexpr bool kDosPaths = false;
 inline constexpr char kDirSeparator = '/';
+inline constexpr bool kShellExpandsWildcards = true;
 #endif
 
 // The directory part of a path: what stands before its last separator, with

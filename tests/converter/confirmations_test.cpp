@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/confirmations.h"
+#include "converter/scan/confirmations.h"
 
 namespace converter {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/hist_coll.h"
+#include "converter/run/hist_coll.h"
 #include "platform/errors.h"
 
 namespace fs = std::filesystem;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "converter/log_parts.h"
-#include "converter/log_pool.h"
-#include "converter/session_parser.h"
+#include "converter/rules/session_parser.h"
+#include "converter/run/log_parts.h"
+#include "converter/run/log_pool.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
 #include "tests/converter/log_maker.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "converter/log_time.h"
+#include "converter/rules/log_time.h"
 
 namespace converter {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "converter/node_address.h"
+#include "converter/rules/node_address.h"
 
 namespace converter {
 namespace {

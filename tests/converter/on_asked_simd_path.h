@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "converter/simd_paths.h"
+#include "converter/scan/simd_paths.h"
 
 namespace converter {
 

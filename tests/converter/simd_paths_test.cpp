@@ -1,4 +1,4 @@
-#include "converter/simd_paths.h"
+#include "converter/scan/simd_paths.h"
 
 #include <gtest/gtest.h>
 

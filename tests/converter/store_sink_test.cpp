@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "converter/hist_coll.h"
-#include "converter/log_source.h"
-#include "converter/store_sink.h"
+#include "converter/run/hist_coll.h"
+#include "converter/run/store_sink.h"
+#include "converter/scan/log_source.h"
 #include "platform/errors.h"
 
 namespace converter {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "converter/log_parts.h"
-#include "converter/thread_settings.h"
+#include "converter/run/log_parts.h"
+#include "converter/run/thread_settings.h"
 
 namespace converter {
 namespace {

@@ -1,13 +1,13 @@
-#include "converter/transfer_text.h"
+#include "converter/scan/transfer_text.h"
 
-#include "converter/transfer_masks.h"
+#include "converter/scan/transfer_masks.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "converter/session_texts.h"
+#include "converter/rules/session_texts.h"
 #include "mstring/char_set.h"
 #include "mstring/text.h"
 #include "tests/converter/on_asked_simd_path.h"

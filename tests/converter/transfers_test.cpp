@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "converter/session_reference.h"
-#include "converter/transfers.h"
+#include "converter/rules/session_reference.h"
+#include "converter/rules/transfers.h"
 
 namespace converter {
 namespace {

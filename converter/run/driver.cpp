@@ -1,0 +1,275 @@
+#include "converter/run/driver.h"
+
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "converter/rules/session_parser.h"
+#include "converter/run/console.h"
+#include "converter/run/hist_coll.h"
+#include "converter/run/log_parts.h"
+#include "converter/run/log_pool.h"
+#include "converter/run/output_refusals.h"
+#include "converter/run/store_sink.h"
+#include "converter/run/thread_settings.h"
+#include "converter/scan/log_source.h"
+#include "converter/scan/simd_paths.h"
+#include "mstring/file_line_reader.h"
+#include "mstring/log_paths.h"
+#include "mstring/text.h"
+#include "mstring/timer.h"
+#include "platform/errors.h"
+#include "platform/platform.h"
+#include "xbase/text.h"
+
+namespace converter {
+namespace {
+
+constexpr char kFill = '\xF9';
+constexpr std::uint16_t kCenterWidth = 70;
+
+std::string Framed(const std::string& text) {
+  return "\xB3 " + mstring::CenterStr(text, kFill, kCenterWidth) + " \xB3\xB0\xB0";
+}
+
+void WriteUsage(const std::string& programPath) {
+  WriteText(
+      "\r\n"
+      "Usage:\r\n"
+      "  " +
+      platform::NamePart(programPath) +
+      " <Log_To_Analyze> <Output_Binary_Log> [/UseUTC]\r\n"
+      "\r\n"
+      "  <Log_To_Analyze> - logs to be analyzed (wildcards accepted) i.e. IP_*.LOG\r\n"
+      "  <Output_Binary_Log> - resulting binary log  i.e. IP_BINARY_LOG\r\n"
+      "  /UseUTC - if You want to write out time in UTC (default: FALSE)\r\n"
+      "  /ShowCount - show string counter progress while working (default: FALSE)\r\n");
+}
+
+bool HoldsSwitch(const std::string& upperText, const char* name) {
+  return upperText.find(name) != std::string::npos;
+}
+
+// The exit code of a run that ends with `code`, once the console has had
+// the last of its text: a run whose console failed did not do all it was
+// asked to.
+int FinishRun(int code) {
+  FlushConsole();
+  return code == kExitOk && ConsoleFailed() ? kExitError : code;
+}
+
+// Ends a usage error: the usage text, then what was wrong.
+int RefuseUsage(const std::string& programPath, const std::string& why) {
+  WriteUsage(programPath);
+  WriteText(why + std::string(kLineEnd));
+  return kExitUsage;
+}
+
+// The directory search of the log pattern. A directory that is there but
+// cannot be searched stops the run: taken for an empty one, it would leave an
+// empty binary log in place of the old.
+void StartSearch(std::optional<platform::DirSearch>& search, const std::string& pattern,
+                 const std::string& directory) {
+  try {
+    search.emplace(pattern);
+  } catch (const platform::EOSError& e) {
+    throw platform::Exception(
+        "Cannot search the directory: " + (directory.empty() ? std::string(".") : directory) +
+        std::string(kLineEnd) + e.Message());
+  }
+}
+
+// The switches of the run, and the UTC bias fixed once for all of it.
+struct TRunOptions {
+  TParseOptions parse;
+  bool showCount = false;
+  TThreadSettings threading;
+};
+
+// Log `index` of the pool into the store, its records taken in order. False
+// when reading it failed, which has been said. What opening it raised passes
+// through, as it does from a reader opened here.
+bool TakeLog(TLogPool& pool, std::size_t index, const std::string& name, TStoreSink& sink) {
+  const std::size_t parts = pool.Parts(index);
+  sink.StartLog(name);
+  try {
+    std::uint8_t callFlags = 0;
+    for (std::size_t k = 0; k < parts; ++k) {
+      TLogPart& part = pool.Part(index, k);
+      TakeRecords(part, callFlags, sink);
+      if (part.error) std::rethrow_exception(part.error);
+      if (part.cut) break;
+    }
+    return true;
+  } catch (...) {
+    TStoreSink::ReportLogError(std::current_exception());
+  }
+  return false;
+}
+
+// Every log of `names` into the store, in that order, each with its line on
+// the console. False when reading one failed, which has been said.
+bool ReadLogs(const std::string& directory, const std::vector<std::string>& names,
+              const TRunOptions& options, THistColl& store, TStoreSink& sink) {
+  // What the environment asked for that cannot be had is said before any
+  // thread is started, by this one.
+  (void)RunKernels();
+  if (!options.threading.note.empty()) {
+    WriteFlushed(std::string(kLineEnd) + options.threading.note + std::string(kLineEnd));
+  }
+  std::optional<TLogPool> pool;
+  if (options.threading.threads > 1 && !names.empty()) {
+    std::vector<std::string> paths;
+    for (const std::string& name : names) paths.push_back(mstring::LogPath(directory, name));
+    pool.emplace(std::move(paths), options.parse, options.threading.threads,
+                 options.threading.partBytes);
+  }
+
+  // One buffer for every log read here, each read through it in turn.
+  mstring::TReadBuffer memory;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& fileName = names[i];
+    const std::int32_t before = store.Count();
+    WriteFlushed(fileName);
+    if (pool) {
+      if (!TakeLog(*pool, i, fileName, sink)) return false;
+    } else {
+      // A compressed log is read as the text it holds, whatever its name.
+      mstring::TFileLineReader reader(mstring::LogPath(directory, fileName), &memory,
+                                      mstring::TFileLineReader::kChunkBytes,
+                                      mstring::TFileBytes::Decompressed);
+      TReaderSource source(reader);
+      if (!sink.ReadLog(fileName, source, options.parse)) return false;
+    }
+    WriteText("\r" + fileName + " - Ok. (" + std::to_string(store.Count() - before) + ")   " +
+              std::string(kLineEnd));
+  }
+  return true;
+}
+
+// The walk over the logs and the binary log: every error raised here is the
+// run's end. Returns the run's exit code.
+int Convert(const std::string& pattern, const std::string& output, const TRunOptions& options) {
+  const std::string directory = mstring::LogDirectory(pattern);
+  WriteGlyphs(std::string(66, '\xC4') + std::string(kLineEnd));
+  std::optional<platform::DirSearch> search;
+  StartSearch(search, pattern, directory);
+
+  // The output is deleted before the logs are read: whatever it must not be,
+  // it is refused first.
+  if (const std::string refusal = OutputRefusal(pattern, directory, output); !refusal.empty()) {
+    throw platform::Exception(refusal);
+  }
+  if (!search->Found()) WriteText("No log matches: " + pattern + std::string(kLineEnd));
+
+  // The search has listed the logs when it started.
+  std::vector<std::string> names;
+  for (; search->Found(); search->Next()) names.push_back(search->Name());
+
+  // A failed delete (no such file, or one that cannot go) is no error.
+  platform::DeleteFileByName(output);
+
+  THistColl store;
+  TStoreSink sink(store, options.showCount);
+  if (!ReadLogs(directory, names, options, store, sink)) return kExitError;
+
+  WriteBinaryLog(store, output);
+  WriteGlyphs(std::string(66, '\xCD') + std::string(kLineEnd));
+  WriteText("Wasted time: ");
+  WriteText(mstring::ElapsedText() + std::string(kLineEnd));
+  return kExitOk;
+}
+
+}  // namespace
+
+std::vector<std::string> BannerLines() {
+  return {
+      "\xD5" + std::string(72, '\xCD') + "\xB8  ",
+      Framed(" Kelvo IP and modem log to binary log "),
+      Framed(" version 1.01/W32 (compiled 09 Nov 2003 15:22) "),
+      Framed(" [for separate IP and modem statistics] "),
+      "\xC3" + std::string(72, '\xC4') + "\xB4\xB0\xB0",
+      Framed(" Free software of the kelvo2bin project "),
+      Framed(" Report problems on the project's issue tracker "),
+      "\xD4" + std::string(72, '\xCD') + "\xBE\xB0\xB0",
+      "  " + std::string(74, '\xB0'),
+  };
+}
+
+int RunConverter(const std::vector<std::string>& args) {
+  const std::size_t n = args.size() - 1;
+  if (n == 1 && args[1] == "--version") {
+    WriteText("kelvo2bin " KELVO_VERSION + std::string(kLineEnd));
+    return FinishRun(kExitOk);
+  }
+
+  // A console that takes no banner takes nothing: stop before anything is
+  // touched. Later the run goes on without it.
+  try {
+    std::string banner;
+    for (const std::string& line : BannerLines()) banner += line + std::string(kLineEnd);
+    WriteGlyphs(banner);
+    FlushConsole();
+  } catch (const platform::EInOutError&) {
+    return kExitError;
+  }
+  KeepRunningWithoutConsole();
+
+  if (n == 1 && (args[1] == "--help" || args[1] == "-h")) {
+    WriteUsage(args[0]);
+    return FinishRun(kExitOk);
+  }
+  if (n < 2 || n > 4 || args[1] == "/?" || args[1] == "-?") {
+    WriteUsage(args[0]);
+    return FinishRun(kExitUsage);
+  }
+  // No output is named with wildcards: these are the arguments the wrong way
+  // round, and writing would make a file of the pattern's name.
+  if (args[2].find_first_of("*?") != std::string::npos) {
+    return FinishRun(
+        RefuseUsage(args[0], "Not an output name: " + args[2] + " (the log pattern comes first)"));
+  }
+
+  TRunOptions options;
+  std::string joined;
+  for (std::size_t i = 1; i <= n; ++i) joined += " " + xbase::UpperAscii(args[i]);
+  options.parse.UseUtc = HoldsSwitch(joined, "/USEUTC");
+  options.showCount = HoldsSwitch(joined, "/SHOWCOUNT");
+
+  if constexpr (platform::kShellExpandsWildcards) {
+    // An unquoted pattern is expanded before the program sees it: a third or
+    // fourth argument that is no switch is then most likely a log the
+    // pattern matched, and taking the second as the output would overwrite a
+    // log. Refuse before anything is touched.
+    for (std::size_t i = 3; i <= n; ++i) {
+      const std::string upper = xbase::UpperAscii(args[i]);
+      if (!HoldsSwitch(upper, "/USEUTC") && !HoldsSwitch(upper, "/SHOWCOUNT")) {
+        return FinishRun(RefuseUsage(args[0], "Not a switch: " + args[i] +
+                                                  " (the switches are /UseUTC and /ShowCount;"
+                                                  " quote the log pattern so that the shell does"
+                                                  " not expand it)"));
+      }
+    }
+  }
+
+  if (options.parse.UseUtc) options.parse.UtcBias = platform::UtcBiasMinutes();
+  options.threading = RunThreadSettings();
+  mstring::StartTimer();
+
+  try {
+    return FinishRun(Convert(args[1], args[2], options));
+  } catch (const platform::Exception& e) {
+    WriteText(e.Message() + std::string(kLineEnd));
+    return FinishRun(kExitError);
+  } catch (const std::bad_alloc&) {
+    WriteText(platform::EOutOfMemory().Message() + std::string(kLineEnd));
+    return FinishRun(kExitError);
+  } catch (const std::exception& e) {
+    WriteText(std::string(e.what()) + std::string(kLineEnd));
+    return FinishRun(kExitError);
+  }
+}
+
+}  // namespace converter

@@ -1,0 +1,66 @@
+#include "converter/run/store_sink.h"
+
+#include <exception>
+#include <new>
+
+#include "converter/run/console.h"
+#include "platform/errors.h"
+
+namespace converter {
+namespace {
+
+std::string PadLeft(std::int32_t value, std::size_t width) {
+  std::string digits = std::to_string(value);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), ' ');
+  return digits;
+}
+
+}  // namespace
+
+void TStoreSink::ReportLogError(const std::exception_ptr& error) {
+  std::string message;
+  try {
+    std::rethrow_exception(error);
+  } catch (const platform::Exception& e) {
+    message = e.Message();
+  } catch (const std::bad_alloc&) {
+    message = platform::EOutOfMemory().Message();
+  } catch (const std::exception& e) {
+    message = e.what();
+  }
+  WriteFlushed("\r\nError: " + message + " (1)\r\n");
+}
+
+void TStoreSink::StartLog(const std::string& name) {
+  name_ = name;
+  counter_ = 0;
+}
+
+bool TStoreSink::ReadLog(const std::string& name, TLogSource& log, const TParseOptions& options) {
+  StartLog(name);
+  try {
+    ParseSessions(log, options, *this);
+    return true;
+  } catch (...) {
+    ReportLogError(std::current_exception());
+  }
+  return false;
+}
+
+void TStoreSink::Take(const THistRec& rec) {
+  ++counter_;
+  if (showCount_) WriteFlushed("\r" + name_ + " - " + PadLeft(counter_, 6));
+  AddRecord(store_, rec);
+}
+
+void TStoreSink::TakeAll(std::vector<THistRec>&& records) {
+  if (showCount_) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      WriteFlushed("\r" + name_ + " - " + PadLeft(counter_ + static_cast<std::int32_t>(i) + 1, 6));
+    }
+  }
+  counter_ += static_cast<std::int32_t>(records.size());
+  store_.AdoptRecords(std::move(records));
+}
+
+}  // namespace converter

@@ -1,0 +1,219 @@
+#include "converter/scan/line_search.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace converter {
+namespace {
+
+char Upper(char c) noexcept {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+bool EqualsUpper(std::string_view line, std::size_t at, std::string_view text) noexcept {
+  if (at > line.size() || line.size() - at < text.size()) return false;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (Upper(line[at + k]) != text[k]) return false;
+  }
+  return true;
+}
+
+// The first position at which the upper-cased line holds text, looking at
+// positions up to `last` only.
+std::size_t FindUpper(std::string_view line, std::string_view text, std::size_t last) noexcept {
+  if (text.empty() || line.size() < text.size()) return std::string_view::npos;
+  const std::size_t end = std::min(last, line.size() - text.size());
+  // Two bytes are looked at before the rest.
+  const char first = text[0];
+  const char second = text.size() > 1 ? text[1] : '\0';
+  for (std::size_t at = 0; at <= end; ++at) {
+    if (Upper(line[at]) == first && (text.size() == 1 || Upper(line[at + 1]) == second) &&
+        EqualsUpper(line, at, text)) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Whether the n bytes at a and at b are the same. A file name is mostly 8
+// to 16 bytes: two words from each, overlapping, read only bytes of theirs.
+bool SameBytes(const char* a, const char* b, std::size_t n) noexcept {
+  if (n >= 8 && n <= 16) {
+    const auto word = [](const char* p) {
+      std::uint64_t w;
+      std::memcpy(&w, p, sizeof w);
+      return w;
+    };
+    return word(a) == word(b) && word(a + n - 8) == word(b + n - 8);
+  }
+  return std::memcmp(a, b, n) == 0;
+}
+
+}  // namespace
+
+namespace {
+
+template <bool upper>
+bool StandsBeforeAs(std::string_view line, std::string_view text, std::size_t at) noexcept {
+  const auto same = [&](std::size_t j) {
+    if constexpr (upper) {
+      return EqualsUpper(line, j, text);
+    } else {
+      return std::memcmp(line.data() + j, text.data(), text.size()) == 0;
+    }
+  };
+#if defined(__SSE2__)
+  // Sixteen places at a time: where the text's first two bytes stand. The
+  // text stands at `at`, so the bytes up to at + 1 are the line's.
+  if (text.size() > 1 && at >= 16) {
+    // The byte as it stands, and as a small letter where upper-casing
+    // makes it the same.
+    const auto small = [](char c) {
+      return _mm_set1_epi8(upper && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+    };
+    const __m128i first = _mm_set1_epi8(text[0]);
+    const __m128i firstSmall = small(text[0]);
+    const __m128i second = _mm_set1_epi8(text[1]);
+    const __m128i secondSmall = small(text[1]);
+    const auto at16 = [&](std::size_t base) {
+      const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + base));
+      const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + base + 1));
+      __m128i m0 = _mm_cmpeq_epi8(b0, first);
+      __m128i m1 = _mm_cmpeq_epi8(b1, second);
+      if constexpr (upper) {
+        m0 = _mm_or_si128(m0, _mm_cmpeq_epi8(b0, firstSmall));
+        m1 = _mm_or_si128(m1, _mm_cmpeq_epi8(b1, secondSmall));
+      }
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(m0, m1)));
+    };
+    // Up to 32 places, as the texts at column 23 have them: two windows,
+    // the second ending at `at`, in one mask of the places before it.
+    if (at <= 32) {
+      std::uint32_t places = at16(0) | at16(at - 16) << (at - 16);
+      places &= at == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << at) - 1;
+      for (; places != 0; places &= places - 1) {
+        if (same(static_cast<std::size_t>(__builtin_ctz(places)))) return true;
+      }
+      return false;
+    }
+    for (std::size_t from = 0; from < at; from += 16) {
+      const std::size_t base = std::min(from, at - 16);
+      for (std::uint32_t places = at16(base); places != 0; places &= places - 1) {
+        if (same(base + static_cast<std::size_t>(__builtin_ctz(places)))) return true;
+      }
+    }
+    return false;
+  }
+#endif
+  for (std::size_t j = 0; j < at; ++j) {
+    if (same(j)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool StandsBefore(std::string_view line, std::string_view text, std::size_t at,
+                  bool upper) noexcept {
+  return upper ? StandsBeforeAs<true>(line, text, at) : StandsBeforeAs<false>(line, text, at);
+}
+
+bool AtColumnUpperFrom(std::string_view line, std::string_view text, std::size_t at) noexcept {
+  if (!EqualsUpper(line, at, text)) return false;
+  return !StandsBefore(line, text, at, true);
+}
+
+bool ContainsUpper(std::string_view line, std::string_view text,
+                   [[maybe_unused]] const char* readableEnd) noexcept {
+  // Upper-casing leaves every byte that is no small letter as it is, so a
+  // text that starts or ends with one is found where that byte stands.
+#if defined(__SSE2__)
+  if (text.size() > 1 && (text.back() < 'A' || text.back() > 'Z') && line.size() >= text.size()) {
+    const __m128i last = _mm_set1_epi8(text.back());
+    const std::size_t first = text.size() - 1;
+    // Whether the text ends at one of the places (bits, from `base`) where
+    // its last byte stands.
+    const auto endsAtOne = [&](std::uint64_t places, std::size_t base) {
+      for (; places != 0; places &= places - 1) {
+        const std::size_t end = base + static_cast<std::size_t>(__builtin_ctzll(places));
+        if (Upper(line[end - 1]) == text[first - 1] && EqualsUpper(line, end - first, text)) {
+          return true;
+        }
+      }
+      return false;
+    };
+    const auto placesAt = [&](std::size_t at) {
+      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at)), last))));
+    };
+    // A line of one block in memory that may be read a block far: every
+    // place at once, those before the first end and past the line dropped.
+    if (readableEnd != nullptr && line.size() <= 64 && readableEnd - line.data() >= 64) {
+      std::uint64_t places = 0;
+      for (std::size_t k = 0; k < 4; ++k) places |= placesAt(16 * k) << (16 * k);
+      places &= ~std::uint64_t{0} << first;
+      if (line.size() < 64) places &= (std::uint64_t{1} << line.size()) - 1;
+      return endsAtOne(places, 0);
+    }
+    // Sixteen places at a time, from the first place the text could end.
+    std::size_t at = first;
+    for (; at + 16 <= line.size(); at += 16) {
+      if (endsAtOne(placesAt(at), at)) return true;
+    }
+    // The rest: the line's last 16 bytes once more, less those looked at.
+    if (at < line.size() && line.size() >= 16 && line.size() - 16 >= first) {
+      const std::size_t base = line.size() - 16;
+      return endsAtOne(placesAt(base) & (std::uint64_t{0xFFFF} << (at - base)), base);
+    }
+    for (; at < line.size(); ++at) {
+      if (line[at] == text.back() && EqualsUpper(line, at - first, text)) return true;
+    }
+    return false;
+  }
+#endif
+  if (!text.empty() && (text[0] < 'A' || text[0] > 'Z')) {
+    for (std::size_t at = line.find(text[0]); at != std::string_view::npos;
+         at = line.find(text[0], at + 1)) {
+      if (EqualsUpper(line, at, text)) return true;
+    }
+    return false;
+  }
+  return FindUpper(line, text, std::string_view::npos) != std::string_view::npos;
+}
+
+TClassifiedSession::TClassifiedSession(std::span<const std::string_view> lines) {
+  lines_.reserve(lines.size());
+  for (const std::string_view line : lines) {
+    lines_.push_back({line.data(), line.size(), ClassifyLine(line)});
+  }
+}
+
+TClassifiedSession::TClassifiedSession(std::span<const std::string_view> lines,
+                                       std::span<const std::uint16_t> classes) {
+  lines_.reserve(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    lines_.push_back({lines[i].data(), lines[i].size(), classes[i]});
+  }
+}
+
+std::int32_t FindLineBothFrom(const TSession& s, std::uint16_t text1, std::string_view text2,
+                              std::int32_t start, std::size_t usualAt) noexcept {
+  if (text2.empty()) return -1;
+  for (std::int32_t i = start < 0 ? 0 : start; i < s.Count(); ++i) {
+    if (!s.Has(i, text1)) continue;
+    const std::string_view line = s.Line(i);
+    if (usualAt < line.size() && line.size() - usualAt >= text2.size() &&
+        SameBytes(line.data() + usualAt, text2.data(), text2.size())) {
+      return i;
+    }
+    if (Contains(line, text2)) return i;
+  }
+  return -1;
+}
+
+}  // namespace converter

@@ -1,0 +1,78 @@
+// The lines of one log, taken a run at a time from its source and classified
+// as they are taken (line_scan.h).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "converter/scan/line_scan.h"
+#include "converter/scan/log_source.h"
+
+namespace converter {
+
+class TLogLines {
+ public:
+  explicit TLogLines(TLogSource& source);
+
+  // The next line, without its terminator, and the texts of TLineClass it
+  // holds. It stays valid until the next call of Next or Through.
+  std::string_view Next(std::uint16_t& classes) {
+    if (at_ == count_) Refill();
+    const TLogLine& line = lines_[at_++];
+    classes = line.classes;
+    return {line.text, line.size};
+  }
+
+  // True once Next has given the log's last line (as the line reader's Eof:
+  // a log that ends with a terminator has no empty line after it).
+  bool Eof() const noexcept { return at_ == count_ && last_; }
+
+  // The line Next gave last and the lines after it, up to the first for
+  // which ends(line) holds or the log's last line, which Next has then
+  // given. They are the scanned run's own lines where they lie in one run,
+  // else copied into `spill`; either way valid until the next call, and
+  // lying in the memory that ReadableEnd() ends.
+  template <class Ends>
+  std::span<const TLogLine> Through(Ends&& ends, std::vector<TLogLine>& spill) {
+    spill.clear();
+    std::size_t first = at_ - 1;
+    for (;;) {
+      std::size_t k = at_;
+      while (k < count_ && !ends(lines_[k])) ++k;
+      if (k < count_ || last_) {
+        at_ = k < count_ ? k + 1 : count_;
+        const TLogLine* from = lines_.data() + first;
+        if (spill.empty()) return {from, lines_.data() + at_};
+        spill.insert(spill.end(), from, from + (at_ - first));
+        return spill;
+      }
+      spill.insert(spill.end(), lines_.data() + first, lines_.data() + count_);
+      RefillKeeping(spill);
+      first = 0;
+    }
+  }
+
+  // The end of the memory the lines given since the last refill, and those
+  // of Through, lie in (see TSession).
+  const char* ReadableEnd() const noexcept { return source_.ReadableEnd(); }
+
+  // True when the log still holds every byte of `line` (one that Next gave)
+  // and of its terminator: no other process has cut it there.
+  bool StillHolds(std::string_view line) { return source_.StillHolds(line); }
+
+ private:
+  void Refill();
+  // The same, the lines of `spill` kept valid: the source keeps their bytes,
+  // and they are pointed to where it has moved them.
+  void RefillKeeping(std::vector<TLogLine>& spill);
+
+  TLogSource& source_;
+  std::vector<TLogLine> lines_;
+  std::size_t at_ = 0;
+  std::size_t count_ = 0;
+  bool last_ = false;
+};
+
+}  // namespace converter
