@@ -1,14 +1,37 @@
 #include "converter/scan/log_lines.h"
 
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace converter {
 
-TLogLines::TLogLines(TLogSource& source) : source_(source), lines_(MaxLinesOfRun(kRunBytes)) {}
+namespace {
+
+// The room for a run's lines that the last TLogLines of this thread gave
+// back: the threads of a run parse hundreds of parts each, and taking the
+// room anew for each would have the system map, clear and unmap it every
+// time. A TLogLines made while another lives on the thread takes room of
+// its own.
+thread_local std::unique_ptr<TLogLine[]> spareLines;
+
+}  // namespace
+
+// Not cleared: ScanLines writes each line before it is read.
+TLogLines::TLogLines(TLogSource& source)
+    : source_(source),
+      lines_(spareLines != nullptr
+                 ? std::move(spareLines)
+                 : std::make_unique_for_overwrite<TLogLine[]>(MaxLinesOfRun(kRunBytes))) {}
+
+TLogLines::~TLogLines() {
+  spareLines = std::move(lines_);
+}
 
 void TLogLines::Refill() {
   const std::string_view run = source_.NextRun(last_);
-  count_ = ScanLines(run.data(), run.size(), lines_.data());
+  count_ = ScanLines(run.data(), run.size(), lines_.get());
   at_ = 0;
 }
 
@@ -24,7 +47,7 @@ void TLogLines::RefillKeeping(std::vector<TLogLine>& spill) {
       line.text = kept + (reinterpret_cast<std::uintptr_t>(line.text) - from);
     }
   }
-  count_ = ScanLines(run.data(), run.size(), lines_.data());
+  count_ = ScanLines(run.data(), run.size(), lines_.get());
   at_ = 0;
 }
 

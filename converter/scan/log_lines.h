@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,9 @@ namespace converter {
 class TLogLines {
  public:
   explicit TLogLines(TLogSource& source);
+  ~TLogLines();
+  TLogLines(const TLogLines&) = delete;
+  TLogLines& operator=(const TLogLines&) = delete;
 
   // The next line, without its terminator, and the texts of TLineClass it
   // holds. It stays valid until the next call of Next or Through.
@@ -43,12 +47,12 @@ class TLogLines {
       while (k < count_ && !ends(lines_[k])) ++k;
       if (k < count_ || last_) {
         at_ = k < count_ ? k + 1 : count_;
-        const TLogLine* from = lines_.data() + first;
-        if (spill.empty()) return {from, lines_.data() + at_};
+        const TLogLine* from = lines_.get() + first;
+        if (spill.empty()) return {from, lines_.get() + at_};
         spill.insert(spill.end(), from, from + (at_ - first));
         return spill;
       }
-      spill.insert(spill.end(), lines_.data() + first, lines_.data() + count_);
+      spill.insert(spill.end(), lines_.get() + first, lines_.get() + count_);
       RefillKeeping(spill);
       first = 0;
     }
@@ -69,7 +73,10 @@ class TLogLines {
   void RefillKeeping(std::vector<TLogLine>& spill);
 
   TLogSource& source_;
-  std::vector<TLogLine> lines_;
+  // The lines of a run: room for the most a run can hold, a megabyte and a
+  // half, of which a run of log lines uses the first few pages. A thread
+  // keeps the room for the next log or part it parses (log_lines.cpp).
+  std::unique_ptr<TLogLine[]> lines_;
   std::size_t at_ = 0;
   std::size_t count_ = 0;
   bool last_ = false;
