@@ -147,7 +147,10 @@ std::string ReadFileHead(const std::string& name, std::size_t length);
 // target left as it was. Every failure raises EInOutError.
 class WholeFileWriter {
  public:
-  explicit WholeFileWriter(const std::string& target);
+  // With `besideOnly` only a new file beside the target will do: a target
+  // that is a character device, or one in a directory that takes no new
+  // file, raises EInOutError and is left as it was.
+  explicit WholeFileWriter(const std::string& target, bool besideOnly = false);
   ~WholeFileWriter();
   WholeFileWriter(const WholeFileWriter&) = delete;
   WholeFileWriter& operator=(const WholeFileWriter&) = delete;

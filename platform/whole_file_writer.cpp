@@ -18,8 +18,9 @@ std::string TemporaryName(const std::string& target, int attempt) {
 
 }  // namespace
 
-WholeFileWriter::WholeFileWriter(const std::string& target) : target_(target) {
+WholeFileWriter::WholeFileWriter(const std::string& target, bool besideOnly) : target_(target) {
   if (FactsOfFile(target).Kind == FileKind::CharDevice) {
+    if (besideOnly) throw EInOutError(EInOutError::kAccessDenied);
     file_ = std::make_unique<OutputFile>(OutputFile::OpenExisting(target));
     return;
   }
@@ -31,7 +32,7 @@ WholeFileWriter::WholeFileWriter(const std::string& target) : target_(target) {
       return;
     } catch (const EInOutError& e) {
       if (e.Code() == OutputFile::ExistsCode() && attempt + 1 < kNameAttempts) continue;
-      if (e.Code() != EInOutError::kAccessDenied) throw;
+      if (e.Code() != EInOutError::kAccessDenied || besideOnly) throw;
       // The directory takes no new file; a target that is there and may be
       // written is written in place, and only then are its old bytes lost.
       try {

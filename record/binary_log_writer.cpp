@@ -2,8 +2,8 @@
 
 namespace converter {
 
-TBinaryLogWriter::TBinaryLogWriter(const std::string& fileName)
-    : file_(fileName), buffer_(kBatch * kHistRecSize) {}
+TBinaryLogWriter::TBinaryLogWriter(const std::string& fileName, bool besideOnly)
+    : file_(fileName, besideOnly), buffer_(kBatch * kHistRecSize) {}
 
 void TBinaryLogWriter::Flush() {
   if (used_ > 0) file_.Write(buffer_.data(), used_);

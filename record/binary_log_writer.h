@@ -14,8 +14,9 @@ namespace converter {
 
 class TBinaryLogWriter {
  public:
-  // Raises platform::EInOutError, as every operation does.
-  explicit TBinaryLogWriter(const std::string& fileName);
+  // Raises platform::EInOutError, as every operation does. `besideOnly` as
+  // for platform::WholeFileWriter.
+  explicit TBinaryLogWriter(const std::string& fileName, bool besideOnly = false);
 
   void Add(const THistRec& rec) {
     EncodeHistRec(rec, buffer_.data() + used_);

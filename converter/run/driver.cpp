@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "converter/rules/session_parser.h"
+#include "converter/run/binary_log_stream.h"
 #include "converter/run/console.h"
 #include "converter/run/hist_coll.h"
 #include "converter/run/log_parts.h"
@@ -91,7 +92,8 @@ struct TRunOptions {
 // Log `index` of the pool into the store, its records taken in order. False
 // when reading it failed, which has been said. What opening it raised passes
 // through, as it does from a reader opened here.
-bool TakeLog(TLogPool& pool, std::size_t index, const std::string& name, TStoreSink& sink) {
+bool TakeLog(TLogPool& pool, std::size_t index, const std::string& name, TStoreSink& sink,
+             TBinaryLogStream& stream) {
   const std::size_t parts = pool.Parts(index);
   sink.StartLog(name);
   try {
@@ -99,6 +101,7 @@ bool TakeLog(TLogPool& pool, std::size_t index, const std::string& name, TStoreS
     for (std::size_t k = 0; k < parts; ++k) {
       TLogPart& part = pool.Part(index, k);
       TakeRecords(part, callFlags, sink);
+      stream.Added();
       if (part.error) std::rethrow_exception(part.error);
       if (part.cut) break;
     }
@@ -110,9 +113,11 @@ bool TakeLog(TLogPool& pool, std::size_t index, const std::string& name, TStoreS
 }
 
 // Every log of `names` into the store, in that order, each with its line on
-// the console. False when reading one failed, which has been said.
+// the console; with threads, the binary log is written on the way (`stream`).
+// False when reading one failed, which has been said.
 bool ReadLogs(const std::string& directory, const std::vector<std::string>& names,
-              const TRunOptions& options, THistColl& store, TStoreSink& sink) {
+              const TRunOptions& options, THistColl& store, TStoreSink& sink,
+              TBinaryLogStream* stream) {
   // What the environment asked for that cannot be had is said before any
   // thread is started, by this one.
   (void)RunKernels();
@@ -120,7 +125,7 @@ bool ReadLogs(const std::string& directory, const std::vector<std::string>& name
     WriteFlushed(std::string(kLineEnd) + options.threading.note + std::string(kLineEnd));
   }
   std::optional<TLogPool> pool;
-  if (options.threading.threads > 1 && !names.empty()) {
+  if (stream != nullptr) {
     std::vector<std::string> paths;
     for (const std::string& name : names) paths.push_back(mstring::LogPath(directory, name));
     pool.emplace(std::move(paths), options.parse, options.threading.threads,
@@ -134,7 +139,7 @@ bool ReadLogs(const std::string& directory, const std::vector<std::string>& name
     const std::int32_t before = store.Count();
     WriteFlushed(fileName);
     if (pool) {
-      if (!TakeLog(*pool, i, fileName, sink)) return false;
+      if (!TakeLog(*pool, i, fileName, sink, *stream)) return false;
     } else {
       // A compressed log is read as the text it holds, whatever its name.
       mstring::TFileLineReader reader(mstring::LogPath(directory, fileName), &memory,
@@ -173,9 +178,19 @@ int Convert(const std::string& pattern, const std::string& output, const TRunOpt
 
   THistColl store;
   TStoreSink sink(store, options.showCount);
-  if (!ReadLogs(directory, names, options, store, sink)) return kExitError;
-
-  WriteBinaryLog(store, output);
+  // With threads the logs are read ahead, and the binary log is written
+  // while they are; on one thread it is written after the last, as the
+  // threads' work is checked against.
+  std::optional<TBinaryLogStream> stream;
+  if (options.threading.threads > 1 && !names.empty()) stream.emplace(store, output);
+  if (!ReadLogs(directory, names, options, store, sink, stream ? &*stream : nullptr)) {
+    return kExitError;
+  }
+  if (stream) {
+    stream->Finish();
+  } else {
+    WriteBinaryLog(store, output);
+  }
   WriteGlyphs(std::string(66, '\xCD') + std::string(kLineEnd));
   WriteText("Wasted time: ");
   WriteText(mstring::ElapsedText() + std::string(kLineEnd));
