@@ -5,6 +5,7 @@
 #   bench/run.sh [--sizes small|full] [--exe PATH] [--ref-exe PATH]
 #                [--loggen PATH] [--runstat PATH] [--workdir DIR]
 #                [--runs N] [--budget SECONDS] [--seed S] [--keep]
+#                [--only realistic]
 #
 #   --sizes small  (default) a 10 MB realistic set (10 thousand sessions) and
 #                  scaling at 10 and 100 thousand sessions, a pathological
@@ -31,6 +32,16 @@
 #                  A command whose runs take more than --budget seconds in
 #                  all (default 60) stops after 3 runs.
 #   --seed         the generator's seed (default 1).
+#   --only realistic
+#                  only the realistic set of the size, in both layouts, and
+#                  its thread curve: no other scaling point, no pathological
+#                  session, no sort adversary.
+#
+# The realistic set, in each layout, is also run with KELVO_THREADS = 1, 2,
+# 4, 8 and unset (every processor the process may use), each beside wc -l,
+# and with KELVO_THREADS=2 pinned to two processors by taskset beside wc -l
+# pinned the same way: the thread curve. Every setting's binary log and
+# console text must match the one-thread run's, byte for byte.
 #
 # The sort adversary, in both sizes, is one log of 300 thousand sessions
 # whose start times go up by even seconds and then down by odd ones: the
@@ -67,10 +78,10 @@ absolute() {
   esac
 }
 
-sizes=small exe="" ref="" loggen="" runstat="" workdir="" runs=5 budget=60 seed=1 keep=0
+sizes=small exe="" ref="" loggen="" runstat="" workdir="" runs=5 budget=60 seed=1 keep=0 only=
 while (($# > 0)); do
   case $1 in
-    --sizes | --exe | --ref-exe | --loggen | --runstat | --workdir | --runs | --budget | --seed)
+    --sizes | --exe | --ref-exe | --loggen | --runstat | --workdir | --runs | --budget | --seed | --only)
       (($# >= 2)) || die "$1 wants a value"
       case $1 in
         --sizes) sizes=$2 ;;
@@ -82,6 +93,7 @@ while (($# > 0)); do
         --runs) runs=$2 ;;
         --budget) budget=$2 ;;
         --seed) seed=$2 ;;
+        --only) only=$2 ;;
       esac
       shift 2
       ;;
@@ -99,6 +111,11 @@ case $sizes in
     points=(100000 1000000 10000000) set_point=1000000 patho_lines=200000 set_name="1 GB set"
     ;;
   *) die "--sizes is small or full" ;;
+esac
+case $only in
+  "") ;;
+  realistic) points=("$set_point") ;;
+  *) die "--only is realistic" ;;
 esac
 per_log=1000
 [[ $runs =~ ^[1-9][0-9]*$ ]] || die "--runs wants a positive number"
@@ -307,6 +324,175 @@ print_row() {
         ustext, kib * 1024 / 1e6, per }'
 }
 
+# ------------------------------------------------------------ the thread curve
+
+cpus=$(nproc 2>/dev/null || echo 1)
+curve_settings=(1 2 4 8 all)
+declare -A C   # the curve's figures by "case,setting,field"
+curves=()      # the cases that have a curve, in the order run
+curve_same=0 curve_diff=0
+
+# list_cpus LIST: the processors of a list such as "0-3,8,10-11", one a line.
+list_cpus() {
+  local part a b i
+  local -a parts
+  IFS=, read -ra parts <<<"$1"
+  for part in "${parts[@]}"; do
+    part=${part%%:*}
+    if [[ $part == *-* ]]; then
+      a=${part%-*} b=${part#*-}
+      for ((i = a; i <= b; i++)); do echo "$i"; done
+    elif [[ -n $part ]]; then
+      echo "$part"
+    fi
+  done
+}
+
+# The two processors that the pinned setting runs on, as "A,B": the first
+# this process may use and the next one that is not a hardware thread of the
+# same core (the next one at all where every one is). Nothing where the
+# process may use fewer than two.
+pin_cpus() {
+  local list first="" other="" fallback="" siblings="" cpu
+  list=$(taskset -cp $$ 2>/dev/null) || return 0
+  list=${list##*: }
+  while read -r cpu; do
+    if [[ -z $first ]]; then
+      first=$cpu
+      siblings=" $(list_cpus "$(cat "/sys/devices/system/cpu/cpu$cpu/topology/thread_siblings_list" 2>/dev/null)" | tr '\n' ' ') "
+      continue
+    fi
+    [[ -n $fallback ]] || fallback=$cpu
+    if [[ $siblings != *" $cpu "* ]]; then
+      other=$cpu
+      break
+    fi
+  done < <(list_cpus "$list")
+  other=${other:-$fallback}
+  [[ -z $other ]] || echo "$first,$other"
+}
+
+# curve_wc CASE DIR KEY PIN: wc -l's median on DIR/*.log, pinned to the
+# processors PIN when PIN is given. The timer is what taskset pins: the
+# command it starts inherits the pin, and no exec of taskset is timed.
+curve_wc() {
+  local name=$1 dir=$2 key=$3 pin=$4 med rest
+  local -a files prefix=()
+  [[ -z $pin ]] || prefix=(taskset -c "$pin")
+  pushd -- "$dir" >/dev/null
+  files=(*.log)
+  read -r med rest < <(${prefix[@]+"${prefix[@]}"} "$runstat" --runs "$runs" --budget "$budget" -- \
+    wc -l -- "${files[@]}")
+  popd >/dev/null
+  C[$name,$key,s]=$med
+}
+
+# curve_point CASE DIR KEY THREADS PIN: kelvo2bin on DIR/*.log with
+# KELVO_THREADS=THREADS (unset for "all"), pinned to PIN when given. Its
+# binary log and console text (less the time line) are compared with the
+# one-thread run's, which is the first.
+curve_point() {
+  local name=$1 dir=$2 key=$3 threads=$4 pin=$5 line med kib
+  local -a prefix=()
+  [[ -z $pin ]] || prefix=(taskset -c "$pin")
+  local out="$work/curve/$name.$key" first="$work/curve/$name.1"
+  mkdir -p -- "$work/curve"
+  if line=$(
+    if [[ $threads == all ]]; then unset KELVO_THREADS; else export KELVO_THREADS=$threads; fi
+    ${prefix[@]+"${prefix[@]}"} "$runstat" --runs "$runs" --budget "$budget" \
+      --stdout "$out.console" -- "$exe" "$dir/*.log" "$out.bin"
+  ); then
+    read -r med _ _ kib _ _ <<<"$line"
+    C[$name,$key,s]=$med C[$name,$key,kib]=$kib
+    sed '/^Wasted time: /d' "$out.console" >"$out.text"
+    if [[ $key == 1 ]]; then
+      C[$name,$key,out]=-
+    elif cmp -s -- "$out.bin" "$first.bin" && cmp -s -- "$out.text" "$first.text"; then
+      C[$name,$key,out]=same
+      curve_same=$((curve_same + 1))
+    else
+      C[$name,$key,out]=DIFF
+      curve_diff=$((curve_diff + 1))
+    fi
+  else
+    C[$name,$key,s]=FAILED
+    failures=$((failures + 1))
+  fi
+}
+
+# run_curve CASE DIR: the thread curve on DIR/*.log.
+run_curve() {
+  local name=$1 dir=$2 t pin
+  curves+=("$name")
+  note "$name: the thread curve (KELVO_THREADS = ${curve_settings[*]}, and 2 pinned)"
+  curve_wc "$name" "$dir" wc ""
+  for t in "${curve_settings[@]}"; do
+    if [[ $t != all ]] && ((t > cpus)); then
+      C[$name,$t,s]=SKIPPED
+    else
+      curve_point "$name" "$dir" "$t" "$t" ""
+    fi
+  done
+  if ! command -v taskset >/dev/null; then
+    C[$name,pin,s]="skipped: no taskset on this machine"
+  else
+    pin=$(pin_cpus)
+    if [[ -z $pin ]]; then
+      C[$name,pin,s]="skipped: the process may use fewer than 2 processors"
+    else
+      C[$name,pin,cpus]=$pin
+      curve_wc "$name" "$dir" pinwc "$pin"
+      curve_point "$name" "$dir" pin 2 "$pin"
+    fi
+  fi
+  ((keep)) || rm -f -- "$work/curve/$name".*
+}
+
+# curve_row CASE KEY THREADS PROCESSORS WCKEY: one line of the curve's table.
+curve_row() {
+  local n=$1 key=$2 threads=$3 procs=$4 wckey=$5
+  local s=${C[$n,$key,s]}
+  case $s in
+    SKIPPED)
+      printf '%-18s %8s  skipped: more threads than the processors this process may use (%s)\n' \
+        "$n" "$threads" "$cpus"
+      ;;
+    skipped:*) printf '%-18s %8s  %s\n' "$n" "$threads" "$s" ;;
+    FAILED) printf '%-18s %8s %-11s %9s\n' "$n" "$threads" "$procs" FAILED ;;
+    *)
+      awk -v n="$n" -v threads="$threads" -v procs="$procs" -v kv="$s" -v wc="${C[$n,$wckey,s]}" \
+        -v one="${C[$n,1,s]}" -v kib="${C[$n,$key,kib]}" -v out="${C[$n,$key,out]}" 'BEGIN {
+          speedup = (one == "FAILED" || one == "") ? "      -" : sprintf("%7.2f", one / kv)
+          printf "%-18s %8s %-11s %9.4f %8.4f %6.2f %s %8.1f %6s\n",
+            n, threads, procs, kv, wc, kv / wc, speedup, kib * 1024 / 1e6, out }'
+      ;;
+  esac
+}
+
+print_curves() {
+  ((${#curves[@]} > 0)) || return 0
+  echo "Thread curve, the $set_name: kelvo2bin with KELVO_THREADS set, each beside wc -l in the same run"
+  printf '%-18s %8s %-11s %9s %8s %6s %7s %8s %6s\n' \
+    case threads processors "kelvo s" "wc -l s" "x wc" speedup "peak MB" output
+  local n t
+  for n in "${curves[@]}"; do
+    for t in "${curve_settings[@]}"; do
+      if [[ $t == all ]]; then
+        curve_row "$n" all "unset" "all $cpus" wc
+      else
+        curve_row "$n" "$t" "$t" "all $cpus" wc
+      fi
+    done
+    curve_row "$n" pin 2 "${C[$n,pin,cpus]:-}" pinwc
+  done
+  echo "threads = KELVO_THREADS (unset: as many threads as the processors the process may use)."
+  echo "processors = those the process may use: all of them, or the two that taskset pins it to,"
+  echo "wc -l then pinned the same way. x wc = kelvo2bin's median time / wc -l's; speedup = the"
+  echo "one-thread median / this one; peak MB = peak resident set size. output: the binary log and"
+  echo "the console text (less its time line) against the one-thread run's, byte for byte."
+  echo
+}
+
 # ------------------------------------------------------------ the cases
 
 layouts_ok=0 layouts_diff=0
@@ -329,6 +515,7 @@ for n in "${points[@]}"; do
     kept=$(sed -n 's/.* kept=\([0-9]*\).*/\1/p' <<<"$gen")
     R[$name,sessions]=$n
     run_case "$name" "$dir" "$kept"
+    ((n != set_point)) || run_curve "$name" "$dir"
     if ((keep)); then mv -- "$dir" "$work/logs-${tag}-x$k"; else rm -rf -- "$dir"; fi
   done
   one="$tag x1" other="$tag x$many"
@@ -344,22 +531,24 @@ for n in "${points[@]}"; do
 done
 
 patho="pathological"
-dir="$work/logs"
-rm -rf -- "$dir"
-note "$patho: generating one open session of $patho_lines lines"
-"$loggen" --pathological --lines "$patho_lines" --seed "$seed" --out "$dir" >/dev/null
-R[$patho,sessions]=1
-run_case "$patho" "$dir" 1
-if ((keep)); then mv -- "$dir" "$work/logs-pathological"; else rm -rf -- "$dir"; fi
-
 adversary="sort adversary"
 adversary_sessions=300000
-rm -rf -- "$dir"
-note "$adversary: generating $adversary_sessions sessions out of order"
-"$loggen" --sort-adversary --sessions "$adversary_sessions" --out "$dir" >/dev/null
-R[$adversary,sessions]=$adversary_sessions
-run_case "$adversary" "$dir" "$adversary_sessions"
-if ((keep)); then mv -- "$dir" "$work/logs-sort-adversary"; else rm -rf -- "$dir"; fi
+if [[ -z $only ]]; then
+  dir="$work/logs"
+  rm -rf -- "$dir"
+  note "$patho: generating one open session of $patho_lines lines"
+  "$loggen" --pathological --lines "$patho_lines" --seed "$seed" --out "$dir" >/dev/null
+  R[$patho,sessions]=1
+  run_case "$patho" "$dir" 1
+  if ((keep)); then mv -- "$dir" "$work/logs-pathological"; else rm -rf -- "$dir"; fi
+
+  rm -rf -- "$dir"
+  note "$adversary: generating $adversary_sessions sessions out of order"
+  "$loggen" --sort-adversary --sessions "$adversary_sessions" --out "$dir" >/dev/null
+  R[$adversary,sessions]=$adversary_sessions
+  run_case "$adversary" "$dir" "$adversary_sessions"
+  if ((keep)); then mv -- "$dir" "$work/logs-sort-adversary"; else rm -rf -- "$dir"; fi
+fi
 
 # ------------------------------------------------------------ output checks
 
@@ -388,6 +577,8 @@ echo "expected = the sessions the generator wrote that keep their record (it dro
 echo "binary log, console text = the start of their SHA-256 (the console text less its time line);"
 echo "the same seed gives the same logs, so a faster converter must show the same digests."
 echo
+
+print_curves
 
 # ------------------------------------------------------------ against the targets
 
@@ -432,7 +623,7 @@ if [[ -n ${R[$set_tag x1,kib]:-} && ${R[$set_tag x1,kelvo]} != FAILED ]]; then
   printf '  %-58s %7.1f   (target: at most 128)\n' "peak resident MB, $set_name, one log:" \
     "$(awk -v k="${R[$set_tag x1,kib]}" 'BEGIN { print k * 1024 / 1e6 }')"
 fi
-if [[ -n ${R[$set_tag x1,kelvo]:-} && ${R[$patho,kelvo]} != FAILED ]]; then
+if [[ -n ${R[$set_tag x1,kelvo]:-} && ${R[$patho,kelvo]:-FAILED} != FAILED ]]; then
   printf '  %-58s %7s   (target: at most 5)\n' "pathological session, s/MB / the $set_name's s/MB:" \
     "$(awk -v pt="${R[$patho,kelvo]}" -v pb="${R[$patho,bytes]}" -v st="${R[$set_tag x1,kelvo]}" \
       -v sb="${R[$set_tag x1,bytes]}" 'BEGIN { printf "%.2f", (pt / pb) / (st / sb) }')"
@@ -441,6 +632,25 @@ if [[ ${R[$adversary,kelvo]:-FAILED} != FAILED ]]; then
   printf '  %-58s %7.3f   (target: under 1)\n' "sort adversary, $adversary_sessions sessions, seconds:" \
     "${R[$adversary,kelvo]}"
 fi
+# curve_ratio CASE KEY WCKEY: kelvo2bin's median with one setting over wc -l's.
+curve_ratio() {
+  case ${C[$1,$2,s]:-} in
+    "" | FAILED | SKIPPED | skipped:*) echo - ;;
+    *) ratio "${C[$1,$2,s]}" "${C[$1,$3,s]}" ;;
+  esac
+}
+for n in "${curves[@]}"; do
+  if [[ $n == *x1 ]]; then what="one log"; else what="${R[$n,logs]} logs"; fi
+  printf '  %-58s %7s   (target: at most 1.0)\n' "x wc -l, $set_name, $what, threads unset:" \
+    "$(curve_ratio "$n" all wc)"
+  printf '  %-58s %7s   (target: at most 3.5)\n' "x wc -l, $set_name, $what, 2 threads on 2 processors:" \
+    "$(curve_ratio "$n" pin pinwc)"
+  speedup=-
+  if [[ ${C[$n,1,s]} != FAILED && ${C[$n,8,s]} != FAILED && ${C[$n,8,s]} != SKIPPED ]]; then
+    speedup=$(ratio "${C[$n,1,s]}" "${C[$n,8,s]}")
+  fi
+  printf '  %-58s %7s   (target: at least 6)\n' "speedup, 1 to 8 threads, $set_name, $what:" "$speedup"
+done
 identical="one log = many logs: "
 if ((layouts_diff == 0 && layouts_ok > 0)); then identical+="OK"; else identical+="DIFF"; fi
 identical+=" ($layouts_ok of $((layouts_ok + layouts_diff)) sizes); records = expected: "
@@ -452,8 +662,13 @@ if [[ -n $ref ]]; then
 else
   identical+="; reference: not run (--ref-exe)"
 fi
+if ((${#curves[@]} > 0)); then
+  identical+="; every thread setting = one thread: "
+  if ((curve_diff == 0)); then identical+="OK"; else identical+="DIFF"; fi
+  identical+=" ($curve_same of $((curve_same + curve_diff)) runs)"
+fi
 echo "  identical output: $identical"
 
-if ((failures > 0 || layouts_diff > 0 || count_diff > 0)); then
+if ((failures > 0 || layouts_diff > 0 || count_diff > 0 || curve_diff > 0)); then
   exit 1
 fi
