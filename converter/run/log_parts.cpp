@@ -9,6 +9,9 @@ namespace {
 
 // A part's start is found within a few lines, mostly: read a little at a time.
 constexpr std::size_t kSearchBytes = 4096;
+// A part is read a quarter of a megabyte at a time: each thread holds a
+// buffer of that, and little is gained by reading more at once.
+constexpr std::size_t kPartReadBytes = 256 * 1024;
 
 // Keeps the records of a part.
 class TPartSink final : public TSessionSink {
@@ -81,7 +84,7 @@ void TakeRecords(TLogPart& part, std::uint8_t& callFlags, TSessionSink& sink) {
 void ParseLogPart(const std::shared_ptr<platform::InputFile>& file, TPartRange range,
                   const TParseOptions& options, mstring::TReadBuffer& memory, TLogPart& part) {
   try {
-    mstring::TFileLineReader reader(file, range.start, range.end, &memory);
+    mstring::TFileLineReader reader(file, range.start, range.end, &memory, kPartReadBytes);
     Parse(reader, options, part);
     part.cut = range.cut || !reader.HoldsUpTo(range.end);
   } catch (...) {
