@@ -104,6 +104,10 @@ class OutputFile {
   // Makes what was written reach the medium; a no-op where the file cannot
   // be synced (a device).
   void Sync();
+  // Asks the system to start writing what was written to the medium, and
+  // returns at once: a hint, where the system takes one, so that a later
+  // Sync has less to wait for. Never fails.
+  void StartWriteBack() noexcept;
   // Writes all bytes; a write that stores fewer raises code 101.
   void Write(const void* data, std::size_t length);
   void Close();
@@ -165,6 +169,8 @@ class WholeFileWriter {
   // directly.
   std::string temporary_;
   std::unique_ptr<OutputFile> file_;
+  // Bytes written since the system was last asked to start writing them.
+  std::size_t unstarted_ = 0;
 };
 
 // True when both names lead to the same existing file, by whatever path.

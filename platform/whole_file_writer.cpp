@@ -55,6 +55,15 @@ WholeFileWriter::~WholeFileWriter() {
 
 void WholeFileWriter::Write(const void* data, std::size_t length) {
   file_->Write(data, length);
+  // What is written is put on its way to the medium a few megabytes at a
+  // time, so that the sync of Commit, after the last write, has little left
+  // to wait for.
+  constexpr std::size_t kWriteBackBytes = 4 << 20;
+  unstarted_ += length;
+  if (unstarted_ >= kWriteBackBytes) {
+    unstarted_ = 0;
+    file_->StartWriteBack();
+  }
 }
 
 void WholeFileWriter::Commit() {

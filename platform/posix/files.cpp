@@ -143,6 +143,13 @@ void OutputFile::Sync() {
   ThrowInOut(errno);
 }
 
+void OutputFile::StartWriteBack() noexcept {
+#ifdef __linux__
+  // A file that takes no such request (a device, a pipe) needs none.
+  (void)sync_file_range(static_cast<int>(handle_), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 void OutputFile::Write(const void* data, std::size_t length) {
   const char* bytes = static_cast<const char*>(data);
   while (length > 0) {

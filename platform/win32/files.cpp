@@ -161,6 +161,9 @@ void OutputFile::Sync() {
   ThrowInOut();
 }
 
+// Windows' lazy writer starts on its own; there is nothing to ask for.
+void OutputFile::StartWriteBack() noexcept {}
+
 void OutputFile::Write(const void* data, std::size_t length) {
   const char* bytes = static_cast<const char*>(data);
   while (length > 0) {
