@@ -62,18 +62,19 @@ std::size_t TGzipInflater::Read(char* out, std::size_t length) {
   z_stream& z = stream_->z;
   std::size_t given = 0;
   while (given < length && !finished_) {
-    if (z.avail_in == 0 && !Refill()) {
-      // The file ends: after a whole member that is the stream's end, in
-      // the middle of one (or before the first) it is cut short.
-      if (!memberEnded_) throw platform::Exception(kCutShort);
-      finished_ = true;
-      break;
-    }
+    if (z.avail_in == 0 && !inputEnded_) inputEnded_ = !Refill();
     if (memberEnded_) {
-      // More input after a member: the next member follows.
+      // The file's end after a whole member is the stream's end; more input
+      // is the next member.
+      if (z.avail_in == 0 && inputEnded_) {
+        finished_ = true;
+        break;
+      }
       inflateReset(&z);
       memberEnded_ = false;
     }
+    // Called also when the file has no more to give: zlib may still hold
+    // bits of it, and output for them, that a small room did not take.
     const std::size_t room =
         std::min<std::size_t>(length - given, std::numeric_limits<uInt>::max());
     z.next_out = reinterpret_cast<Bytef*>(out + given);
@@ -82,7 +83,11 @@ std::size_t TGzipInflater::Read(char* out, std::size_t length) {
     given += room - z.avail_out;
     switch (rc) {
       case Z_OK:
-      case Z_BUF_ERROR:  // no progress without more input; read more
+        break;
+      case Z_BUF_ERROR:
+        // No progress without more input: read more, or, at the file's end,
+        // the member (or the first, not yet begun) is cut short.
+        if (z.avail_in == 0 && inputEnded_) throw platform::Exception(kCutShort);
         break;
       case Z_STREAM_END:
         memberEnded_ = true;

@@ -48,6 +48,9 @@ class TGzipInflater {
   std::unique_ptr<unsigned char[]> input_;
   std::size_t inputBytes_;
   std::int64_t inputAt_ = 0;
+  // The file has given all it had (its length when it was opened, or less
+  // where it has been cut since).
+  bool inputEnded_ = false;
   bool memberEnded_ = false;
   bool finished_ = false;
 };

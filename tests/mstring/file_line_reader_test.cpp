@@ -502,7 +502,15 @@ TEST(FileLineReader, CutOrDamagedCompressedFile) {
       std::string damaged = whole;
       damaged[at] = static_cast<char>(damaged[at] ^ 0x55);
       std::string got;
-      const std::string error = ErrorOfReading(dir.Write("bad.gz", damaged), 64, &got);
+      const std::string file = dir.Write("bad.gz", damaged);
+      const std::string error = ErrorOfReading(file, 64, &got);
+      // The same error however little is read at a time (what is given
+      // before it may differ): zlib may hold the file's last bits, and the
+      // output they make, when the file has no more to give.
+      for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
+        std::string before;
+        EXPECT_EQ(ErrorOfReading(file, chunk, &before), error) << chunk << ", byte " << at;
+      }
       if (at < 2) {
         EXPECT_EQ(error, "") << "no magic, read as stored";
       } else if (error.empty()) {
@@ -512,6 +520,22 @@ TEST(FileLineReader, CutOrDamagedCompressedFile) {
             << error << " at byte " << at;
       }
     }
+  }
+  // A stream whose data goes wrong at its last bytes: zlib finds the fault
+  // only when asked to go on after the file has given its last byte, which
+  // a reader of a few bytes at a time must do too, and not take the end of
+  // the file for a cut.
+  const std::string wrongAtTheEnd(
+      "\x1F\x8B\x08\x00\x00\x00\x00\x00\x02\x03\x95\x96\x5D\x6F\xDA\x30\x14\x86\xEF\x91"
+      "\xF8\x0F\x67\x57\x65\x1A\x4D\x6D\x27\xE1\x23\x52\xB7\xF1\xB5\x15\x75\x85\xAC\xD0"
+      "\x9B\xA9\x37\x21\x71\xD6\xA8\x21\x46\x71\x28\xEB\xBF\xDF\x31\x21\x34\x5B\x62\xDA"
+      "\x82\xB8\x89\xDE\xC7\xE7\xF8\xF5\x79\x1D\x00\x48\x1F\x66\xE2\x09\x18\x21\x26\x50"
+      "\x07\x1F\x8B",
+      83);
+  const std::string wrongFile = dir.Write("wrong.gz", wrongAtTheEnd);
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{8}, std::size_t{1} << 20}) {
+    std::string before;
+    EXPECT_EQ(ErrorOfReading(wrongFile, chunk, &before), TGzipInflater::kDamaged) << chunk;
   }
   // Bytes after the last member that begin no member.
   std::string got;
