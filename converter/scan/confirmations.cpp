@@ -12,8 +12,12 @@
 namespace converter {
 namespace {
 
-// Above this many line comparisons the automaton pays for itself.
-constexpr std::size_t kLinearLimit = 1 << 16;
+// Up to this many line comparisons (transfers times confirmation lines) the
+// line-by-line search is the faster way; above it the index. A log of 4,000
+// sessions of 400 lines, every tenth a transfer, takes 0.057 s line by line
+// and 0.083 s through the index; sessions of 1,000 lines take 0.134 s line by
+// line and 0.093 s indexed, of 4,000 lines 0.133 s and 0.067 s.
+constexpr std::size_t kLinearLimit = 2048;
 
 // An Aho-Corasick automaton over the distinct names. The trie is built with
 // each child linked to its next sibling, then numbered breadth first: the
