@@ -191,7 +191,7 @@ TReceive ReadReceive(const TSession& s, std::int32_t i, TWords& words) {
   }
   // A file request arrives as a received file and is counted once more on
   // its own, confirmed or not.
-  r.request = ContainsUpper(line, texts::kRequest.text, s.readableEnd);
+  r.request = ContainsUpper(line, texts::kRequest.text);
   return r;
 }
 

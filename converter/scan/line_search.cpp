@@ -128,8 +128,7 @@ bool AtColumnUpperFrom(std::string_view line, std::string_view text, std::size_t
   return !StandsBefore(line, text, at, true);
 }
 
-bool ContainsUpper(std::string_view line, std::string_view text,
-                   [[maybe_unused]] const char* readableEnd) noexcept {
+bool ContainsUpper(std::string_view line, std::string_view text) noexcept {
   // Upper-casing leaves every byte that is no small letter as it is, so a
   // text that starts or ends with one is found where that byte stands.
 #if defined(__SSE2__)
@@ -151,15 +150,6 @@ bool ContainsUpper(std::string_view line, std::string_view text,
       return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at)), last))));
     };
-    // A line of one block in memory that may be read a block far: every
-    // place at once, those before the first end and past the line dropped.
-    if (readableEnd != nullptr && line.size() <= 64 && readableEnd - line.data() >= 64) {
-      std::uint64_t places = 0;
-      for (std::size_t k = 0; k < 4; ++k) places |= placesAt(16 * k) << (16 * k);
-      places &= ~std::uint64_t{0} << first;
-      if (line.size() < 64) places &= (std::uint64_t{1} << line.size()) - 1;
-      return endsAtOne(places, 0);
-    }
     // Sixteen places at a time, from the first place the text could end.
     std::size_t at = first;
     for (; at + 16 <= line.size(); at += 16) {

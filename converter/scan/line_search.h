@@ -92,9 +92,7 @@ inline bool AtColumnUpper(std::string_view line, std::string_view text,
 }
 
 // True when the line upper-cased contains text (which is upper-case).
-// Memory up to readableEnd (when not null) may be read past the line.
-bool ContainsUpper(std::string_view line, std::string_view text,
-                   const char* readableEnd = nullptr) noexcept;
+bool ContainsUpper(std::string_view line, std::string_view text) noexcept;
 
 // Index of the first line at `start` or later containing the text, or -1.
 inline std::int32_t FindLineFrom(const TSession& s, std::uint16_t text,
