@@ -23,11 +23,10 @@ bool EqualsUpper(std::string_view line, std::size_t at, std::string_view text) n
   return true;
 }
 
-// The first position at which the upper-cased line holds text, looking at
-// positions up to `last` only.
-std::size_t FindUpper(std::string_view line, std::string_view text, std::size_t last) noexcept {
+// The first position at which the upper-cased line holds text.
+std::size_t FindUpper(std::string_view line, std::string_view text) noexcept {
   if (text.empty() || line.size() < text.size()) return std::string_view::npos;
-  const std::size_t end = std::min(last, line.size() - text.size());
+  const std::size_t end = line.size() - text.size();
   // Two bytes are looked at before the rest.
   const char first = text[0];
   const char second = text.size() > 1 ? text[1] : '\0';
@@ -130,42 +129,7 @@ bool AtColumnUpperFrom(std::string_view line, std::string_view text, std::size_t
 
 bool ContainsUpper(std::string_view line, std::string_view text) noexcept {
   // Upper-casing leaves every byte that is no small letter as it is, so a
-  // text that starts or ends with one is found where that byte stands.
-#if defined(__SSE2__)
-  if (text.size() > 1 && (text.back() < 'A' || text.back() > 'Z') && line.size() >= text.size()) {
-    const __m128i last = _mm_set1_epi8(text.back());
-    const std::size_t first = text.size() - 1;
-    // Whether the text ends at one of the places (bits, from `base`) where
-    // its last byte stands.
-    const auto endsAtOne = [&](std::uint64_t places, std::size_t base) {
-      for (; places != 0; places &= places - 1) {
-        const std::size_t end = base + static_cast<std::size_t>(__builtin_ctzll(places));
-        if (Upper(line[end - 1]) == text[first - 1] && EqualsUpper(line, end - first, text)) {
-          return true;
-        }
-      }
-      return false;
-    };
-    const auto placesAt = [&](std::size_t at) {
-      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at)), last))));
-    };
-    // Sixteen places at a time, from the first place the text could end.
-    std::size_t at = first;
-    for (; at + 16 <= line.size(); at += 16) {
-      if (endsAtOne(placesAt(at), at)) return true;
-    }
-    // The rest: the line's last 16 bytes once more, less those looked at.
-    if (at < line.size() && line.size() >= 16 && line.size() - 16 >= first) {
-      const std::size_t base = line.size() - 16;
-      return endsAtOne(placesAt(base) & (std::uint64_t{0xFFFF} << (at - base)), base);
-    }
-    for (; at < line.size(); ++at) {
-      if (line[at] == text.back() && EqualsUpper(line, at - first, text)) return true;
-    }
-    return false;
-  }
-#endif
+  // text that starts with one is found where that byte stands.
   if (!text.empty() && (text[0] < 'A' || text[0] > 'Z')) {
     for (std::size_t at = line.find(text[0]); at != std::string_view::npos;
          at = line.find(text[0], at + 1)) {
@@ -173,7 +137,7 @@ bool ContainsUpper(std::string_view line, std::string_view text) noexcept {
     }
     return false;
   }
-  return FindUpper(line, text, std::string_view::npos) != std::string_view::npos;
+  return FindUpper(line, text) != std::string_view::npos;
 }
 
 TClassifiedSession::TClassifiedSession(std::span<const std::string_view> lines) {
