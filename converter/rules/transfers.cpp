@@ -62,23 +62,6 @@ std::int32_t ValueWithoutCommas(std::string_view text) {
 // A size word less its last character (the unit letter) and its commas.
 std::int32_t SizeValue(std::string_view word) {
   if (!word.empty()) word.remove_suffix(1);
-  // Mostly digits and commas, fewer than ten digits: the value at once. Up
-  // to 19 bytes the value cannot overflow on the way.
-  if (word.size() < 20) {
-    std::uint64_t value = 0;
-    std::size_t commas = 0;
-    bool other = false;
-    for (const char c : word) {
-      const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c) - '0');
-      if (digit <= 9) {
-        value = value * 10 + digit;
-      } else {
-        ++commas;
-        other |= c != ',';
-      }
-    }
-    if (!other && word.size() - commas <= 9) return static_cast<std::int32_t>(value);
-  }
   return ValueWithoutCommas(word);
 }
 
