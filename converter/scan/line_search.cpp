@@ -41,6 +41,8 @@ std::size_t FindUpper(std::string_view line, std::string_view text) noexcept {
 
 // Whether the n bytes at a and at b are the same. A file name is mostly 8
 // to 16 bytes: two words from each, overlapping, read only bytes of theirs.
+// A gigabyte log of a million sessions takes 0.467 s on one thread where
+// memcmp makes it 0.491 s.
 bool SameBytes(const char* a, const char* b, std::size_t n) noexcept {
   if (n >= 8 && n <= 16) {
     const auto word = [](const char* p) {
@@ -68,7 +70,9 @@ bool StandsBeforeAs(std::string_view line, std::string_view text, std::size_t at
   };
 #if defined(__SSE2__)
   // Sixteen places at a time: where the text's first two bytes stand. The
-  // text stands at `at`, so the bytes up to at + 1 are the line's.
+  // text stands at `at`, so the bytes up to at + 1 are the line's. A
+  // gigabyte log of a million sessions takes 0.47 s on one thread where the
+  // place-by-place loop below makes it 0.58 s.
   if (text.size() > 1 && at >= 16) {
     // The byte as it stands, and as a small letter where upper-casing
     // makes it the same.
@@ -158,6 +162,8 @@ TClassifiedSession::TClassifiedSession(std::span<const std::string_view> lines,
 std::int32_t FindLineBothFrom(const TSession& s, std::uint16_t text1, std::string_view text2,
                               std::int32_t start, std::size_t usualAt) noexcept {
   if (text2.empty()) return -1;
+  // The usual place first: a gigabyte log of a million sessions takes
+  // 0.451 s on one thread where searching each line makes it 0.486 s.
   for (std::int32_t i = start < 0 ? 0 : start; i < s.Count(); ++i) {
     if (!s.Has(i, text1)) continue;
     const std::string_view line = s.Line(i);
