@@ -94,16 +94,6 @@ bool StandsBeforeAs(std::string_view line, std::string_view text, std::size_t at
       }
       return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(m0, m1)));
     };
-    // Up to 32 places, as the texts at column 23 have them: two windows,
-    // the second ending at `at`, in one mask of the places before it.
-    if (at <= 32) {
-      std::uint32_t places = at16(0) | at16(at - 16) << (at - 16);
-      places &= at == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << at) - 1;
-      for (; places != 0; places &= places - 1) {
-        if (same(static_cast<std::size_t>(__builtin_ctz(places)))) return true;
-      }
-      return false;
-    }
     for (std::size_t from = 0; from < at; from += 16) {
       const std::size_t base = std::min(from, at - 16);
       for (std::uint32_t places = at16(base); places != 0; places &= places - 1) {
