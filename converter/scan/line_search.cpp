@@ -116,8 +116,9 @@ bool StandsBefore(std::string_view line, std::string_view text, std::size_t at,
   return upper ? StandsBeforeAs<true>(line, text, at) : StandsBeforeAs<false>(line, text, at);
 }
 
-bool AtColumnUpperFrom(std::string_view line, std::string_view text, std::size_t at) noexcept {
-  if (!EqualsUpper(line, at, text)) return false;
+bool AtColumnUpper(std::string_view line, std::string_view text, std::size_t column) noexcept {
+  const std::size_t at = column - 1;
+  if (text.empty() || !EqualsUpper(line, at, text)) return false;
   return !StandsBefore(line, text, at, true);
 }
 
