@@ -69,16 +69,13 @@ bool IsClosingLine(std::string_view line) {
 }
 
 bool EvaluateSession(const TSession& s, const TParseOptions& options, THistRec& rec) {
-  // Every text in any line first; the lines that hold the texts a rule
-  // wants the first or last of are then looked for only when there are such.
+  // The texts any line holds, for the rules that ask only that.
   std::uint16_t any = 0;
   for (std::int32_t i = 0; i < s.Count(); ++i) any |= s.Classes(i);
-  const auto first = [&](std::uint16_t text) { return any & text ? FindLine(s, text) : -1; };
-  const auto latest = [&](std::uint16_t text) { return any & text ? FindLastLine(s, text) : -1; };
   if (any & lcPasswordFailure) return false;
   const std::string_view last = s.Line(s.Count() - 1);
 
-  const std::int32_t handshake = first(lcHandshake);
+  const std::int32_t handshake = FindLine(s, lcHandshake);
   rec.StartTime = TimeOf(handshake != -1 ? s.Line(handshake) : last, options);
 
   // The session ends with its last protocol line, else its last end of
@@ -86,12 +83,12 @@ bool EvaluateSession(const TSession& s, const TParseOptions& options, THistRec& 
   // are never negative, so the difference cannot overflow.
   std::int32_t ending = -1;
   if (!AtColumn(last, kAborted, kEventColumn)) {
-    ending = latest(lcProtocolComplete);
-    if (ending == -1) ending = latest(lcEndOfBatch);
+    ending = FindLastLine(s, lcProtocolComplete);
+    if (ending == -1) ending = FindLastLine(s, lcEndOfBatch);
   }
   rec.Duration = TimeOf(ending != -1 ? s.Line(ending) : last, options) - rec.StartTime;
 
-  const std::int32_t address = first(lcAddress);
+  const std::int32_t address = FindLine(s, lcAddress);
   if (address == -1) return false;
   if (any & lcPasswordProtected) rec.Flags |= hfPasswordProtected;
   ParseNodeAddress(AddressText(s.Line(address)), rec.Zone, rec.Net, rec.Node, rec.Point);

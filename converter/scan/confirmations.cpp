@@ -5,15 +5,15 @@
 #include <unordered_map>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace converter {
 namespace {
 
-// Above this many line comparisons the automaton pays for itself.
-constexpr std::size_t kLinearLimit = 1 << 16;
+// Up to this many line comparisons (transfers times confirmation lines) the
+// line-by-line search is the faster way; above it the index. A log of 4,000
+// sessions of 400 lines, every tenth a transfer, takes 0.057 s line by line
+// and 0.083 s through the index; sessions of 1,000 lines take 0.134 s line by
+// line and 0.093 s indexed, of 4,000 lines 0.133 s and 0.067 s.
+constexpr std::size_t kLinearLimit = 2048;
 
 // An Aho-Corasick automaton over the distinct names. The trie is built with
 // each child linked to its next sibling, then numbered breadth first: the
@@ -93,8 +93,7 @@ class TNameAutomaton {
     names_.assign(trie.size(), -1);
     outputs_.assign(trie.size(), 0);
     reports_.assign(trie.size(), 0);
-    // The labels, and a block of bytes after them that may be read.
-    labels_.assign(trie.size() + 16, 0);
+    labels_.assign(trie.size(), 0);
     for (std::size_t k = 0; k < order.size(); ++k) {
       const TTrieNode& old = trie[static_cast<std::size_t>(order[k])];
       Node& node = nodes_[k];
@@ -113,25 +112,15 @@ class TNameAutomaton {
   }
 
   // The root has an edge for most bytes of a name's start: a table. Below
-  // it a node's children's labels lie side by side, and are looked at
-  // sixteen at a time (siblings' labels differ, so the first match is it).
+  // it a node's children's labels lie side by side. On a session of two
+  // million lines whose names have sixteen lengths the table takes 0.64 s
+  // where looking along the root's labels takes 0.70 s.
   std::int32_t Edge(std::int32_t node, char c) const {
     if (node == 0) return rootEdges_[static_cast<unsigned char>(c)];
     const Node& n = At(node);
-#if defined(__SSE2__)
-    const __m128i label = _mm_set1_epi8(c);
-    for (std::int32_t k = 0; k < n.children; k += 16) {
-      const std::int32_t first = n.firstChild + k;
-      auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(labels_.data() + first)), label)));
-      if (n.children - k < 16) same &= (1u << (n.children - k)) - 1;
-      if (same != 0) return first + __builtin_ctz(same);
-    }
-#else
     for (std::int32_t k = n.firstChild; k < n.firstChild + n.children; ++k) {
       if (labels_[static_cast<std::size_t>(k)] == c) return k;
     }
-#endif
     return -1;
   }
 
@@ -180,7 +169,10 @@ class TNameAutomaton {
 // Up to this many different name lengths, the names are looked for through
 // a hash table of them: every place of a line is hashed once for each
 // length, the hash rolled from place to place. More lengths take the
-// automaton, whose work does not grow with them.
+// automaton, whose work does not grow with them. A log of one session of two
+// million lines, every tenth a transfer, its names of one length: 0.36 s
+// through the hash table where the automaton takes 0.49 s; its names of
+// sixteen lengths: 0.74 s through the automaton, 1.15 s through the table.
 constexpr std::size_t kHashedLengths = 8;
 
 // The different lengths of the names, in the order they are met.

@@ -67,34 +67,15 @@ bool StandsBefore(std::string_view line, std::string_view text, std::size_t at,
 inline bool AtColumn(std::string_view line, std::string_view text, std::size_t column) noexcept {
   const std::size_t at = column - 1;
   if (text.empty() || line.size() < at || line.size() - at < text.size()) return false;
-  // The texts tested at a column start with the blank after the timestamp:
-  // most lines fail on the byte after it or on the text's last byte, so
-  // test those before the rest.
-  const std::size_t probe = text.size() > 1 ? 1 : 0;
-  if (line[at + probe] != text[probe] || line[at + text.size() - 1] != text.back() ||
-      line.compare(at, text.size(), text) != 0) {
-    return false;
-  }
+  if (line.compare(at, text.size(), text) != 0) return false;
   return !StandsBefore(line, text, at, false);
 }
 
 // The same test on the line upper-cased (a-z to A-Z); text is upper-case.
-// Most lines fail on the byte after the blank, tested here before the rest.
-bool AtColumnUpperFrom(std::string_view line, std::string_view text, std::size_t at) noexcept;
-inline bool AtColumnUpper(std::string_view line, std::string_view text,
-                          std::size_t column) noexcept {
-  const std::size_t at = column - 1;
-  if (text.empty() || line.size() < at || line.size() - at < text.size()) return false;
-  const std::size_t probe = text.size() > 1 ? 1 : 0;
-  const char c = line[at + probe];
-  if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) != text[probe]) return false;
-  return AtColumnUpperFrom(line, text, at);
-}
+bool AtColumnUpper(std::string_view line, std::string_view text, std::size_t column) noexcept;
 
 // True when the line upper-cased contains text (which is upper-case).
-// Memory up to readableEnd (when not null) may be read past the line.
-bool ContainsUpper(std::string_view line, std::string_view text,
-                   const char* readableEnd = nullptr) noexcept;
+bool ContainsUpper(std::string_view line, std::string_view text) noexcept;
 
 // Index of the first line at `start` or later containing the text, or -1.
 inline std::int32_t FindLineFrom(const TSession& s, std::uint16_t text,

@@ -23,56 +23,13 @@ class TTransferText {
   explicit TTransferText(std::string_view text, const char* readableEnd = nullptr) noexcept;
 
   // Word n (from 1) of the text; empty when there is none.
-  std::string_view Word(int n) noexcept {
-    if (!oneBlock_) return WordFound(n);
-    const TBounds w = OneBlockWord(n);
-    return text_.substr(w.begin, w.end - w.begin);
-  }
+  std::string_view Word(int n) noexcept;
 
   // What follows the last backslash, colon or NUL of word n.
-  std::string_view FileNameOf(int n) noexcept {
-    if (!oneBlock_) return FileNameFound(n);
-    const TBounds w = OneBlockWord(n);
-    const std::uint64_t stops =
-        stops_[0] & ((std::uint64_t{1} << w.end) - 1) & (~std::uint64_t{0} << w.begin);
-    if (stops == 0) return text_.substr(w.begin, w.end - w.begin);
-    const std::size_t at = 63 - static_cast<std::size_t>(__builtin_clzll(stops));
-    return text_.substr(at + 1, w.end - at - 1);
-  }
+  std::string_view FileNameOf(int n) noexcept;
 
  private:
-  struct TBounds {
-    std::size_t begin;
-    std::size_t end;
-  };
-
-  // The word after the place `from` of a text shorter than a block,
-  // straight from its masks: the places past the text are delimiters, so
-  // every word ends inside it.
-  TBounds OneBlockWordAfter(std::size_t from) const noexcept {
-    const std::uint64_t delims = delims_[0];
-    const std::uint64_t word = ~delims & (~std::uint64_t{0} << from);
-    if (word == 0) return {text_.size(), text_.size()};
-    const auto begin = static_cast<std::size_t>(__builtin_ctzll(word));
-    return {begin,
-            static_cast<std::size_t>(__builtin_ctzll(delims & (~std::uint64_t{0} << begin)))};
-  }
-
-  // Word n of a text shorter than a block; the first two are kept, as
-  // every transfer text is asked for them.
-  TBounds OneBlockWord(int n) const noexcept {
-    if (n == 1) return first_;
-    TBounds w = second_;
-    for (int k = 2; k < n; ++k) w = OneBlockWordAfter(w.end);
-    return n < 1 ? TBounds{text_.size(), text_.size()} : w;
-  }
-
-  // Marks the text as shorter than a block and keeps its first two words.
-  void KeepFirstWords() noexcept;
-
-  // The same for any text, the words found in order and kept.
-  std::string_view WordFound(int n) noexcept;
-  std::string_view FileNameFound(int n) noexcept;
+  // Finds the words up to word n, in order, and keeps where they stand.
   void Find(int n) noexcept;
   std::size_t NextDelim(std::size_t from, bool delim) const noexcept;
 
@@ -83,8 +40,6 @@ class TTransferText {
   std::size_t begin_[5];
   std::size_t end_[5];
   int found_ = 0;
-  bool oneBlock_ = false;  // shorter than a block: OneBlockWord
-  TBounds first_{}, second_{};
 };
 
 }  // namespace converter

@@ -238,12 +238,6 @@ TEST(TextTests, ColumnAndUpperCaseTestsAsDefined) {
         ASSERT_EQ(AtColumnUpper(line, text, column), atColumn(upper(line), text, column)) << line;
       }
       ASSERT_EQ(ContainsUpper(line, text), upper(line).find(text) != std::string::npos) << line;
-      // In memory that may be read past the line, where the text stands too.
-      const std::string memory = line + text + std::string(64, '\'');
-      ASSERT_EQ(ContainsUpper(std::string_view(memory.data(), line.size()), text,
-                              memory.data() + memory.size()),
-                upper(line).find(text) != std::string::npos)
-          << line;
     }
   }
 }
