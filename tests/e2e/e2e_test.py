@@ -250,6 +250,17 @@ class EndToEnd(unittest.TestCase):
             run, b"a.log\ra.log -      1\ra.log -      2\ra.log - Ok. (2)   \r\n"
                  b"b.log\rb.log -      1\rb.log - Ok. (1)   \r\n")
 
+    def test_a_bad_thread_setting_is_said_and_the_default_taken(self):
+        write_log(self.path("a.log"), SESSION_IN)
+        run = self.run_in("a.log", "out.bin", env={"KELVO_THREADS": "many",
+                                                   "KELVO_PART_BYTES": "0"})
+        body = run.body()
+        self.assertEqual(run.code, 0, body)
+        self.assertRegex(body, re.escape(RULE_BEFORE) + rb"\r\nKELVO_THREADS=many is no number of threads "
+                               rb"from 1 to 1024, taking \d+; KELVO_PART_BYTES=0 is no size of a "
+                               rb"part, taking 4194304\r\na\.log\ra\.log - Ok\. \(1\)   \r\n")
+        self.assertEqual(records(self.path("out.bin")), [REC_IN])
+
     def test_use_utc_shifts_by_the_time_zone(self):
         if WINDOWS and not RUNNER:
             self.skipTest("Windows takes the time zone from its settings, not from TZ")
