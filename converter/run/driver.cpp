@@ -118,11 +118,10 @@ bool TakeLog(TLogPool& pool, std::size_t index, const std::string& name, TStoreS
 bool ReadLogs(const std::string& directory, const std::vector<std::string>& names,
               const TRunOptions& options, THistColl& store, TStoreSink& sink,
               TBinaryLogStream* stream) {
-  // What the environment asked for that cannot be had is said before any
-  // thread is started, by this one.
-  (void)RunKernels();
-  if (!options.threading.note.empty()) {
-    WriteFlushed(std::string(kLineEnd) + options.threading.note + std::string(kLineEnd));
+  // What the environment asked for that cannot be had is said before the
+  // first log, on a line of its own.
+  for (const std::string& note : {SimdRequestNote(RunSimdRequest()), options.threading.note}) {
+    if (!note.empty()) WriteFlushed(std::string(kLineEnd) + note + std::string(kLineEnd));
   }
   std::optional<TLogPool> pool;
   if (stream != nullptr) {

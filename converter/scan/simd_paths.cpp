@@ -3,9 +3,6 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "converter/run/console.h"
-#include "platform/errors.h"
-
 namespace converter {
 
 namespace {
@@ -122,18 +119,7 @@ const TSimdRequest& RunSimdRequest() noexcept {
 }
 
 const TSimdKernels& RunKernels() noexcept {
-  static const TSimdKernels& kernels = []() -> const TSimdKernels& {
-    const TSimdRequest& request = RunSimdRequest();
-    if (const std::string note = SimdRequestNote(request); !note.empty()) {
-      // On a line of its own, also when a progress line is being written. A
-      // console that cannot be written to is reported by the run's next line.
-      try {
-        WriteFlushed(std::string(kLineEnd) + note + std::string(kLineEnd));
-      } catch (const platform::EInOutError&) {
-      }
-    }
-    return EntryOf(PathFor(request)).kernels;
-  }();
+  static const TSimdKernels& kernels = EntryOf(PathFor(RunSimdRequest())).kernels;
   return kernels;
 }
 

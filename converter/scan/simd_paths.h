@@ -53,8 +53,8 @@ struct TSimdKernels {
   TTransferMasks (*transferMasks)(const char* p) noexcept;
 };
 
-// Those of the run's path, chosen at the first call, which writes the
-// request's note if it has one.
+// Those of the run's path, chosen at the first call. The run says the
+// request's note (SimdRequestNote) itself.
 const TSimdKernels& RunKernels() noexcept;
 
 // The builds, each in the file of its scan or masks; the AVX2 ones in files
