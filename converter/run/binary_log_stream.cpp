@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "record/binary_log_order.h"
-
 namespace converter {
 
 TBinaryLogStream::TBinaryLogStream(THistColl& store, std::string fileName) noexcept
@@ -11,7 +9,7 @@ TBinaryLogStream::TBinaryLogStream(THistColl& store, std::string fileName) noexc
   try {
     writer_ = std::make_unique<TBinaryLogWriter>(fileName_, true);
   } catch (...) {
-    writer_.reset();
+    // No file beside the target: Finish writes it as WriteBinaryLog does.
   }
 }
 
@@ -21,11 +19,9 @@ void TBinaryLogStream::GiveUp() noexcept {
 
 void TBinaryLogStream::Added() noexcept {
   if (writer_ == nullptr) return;
+  if (!InStrictOrder(store_, written_)) return GiveUp();
   void* const* items = store_.Items();
   const std::int32_t count = store_.Count();
-  for (std::int32_t i = written_ == 0 ? 1 : written_; i < count; ++i) {
-    if (CompareHistRec(items[i - 1], items[i]) >= 0) return GiveUp();
-  }
   try {
     for (std::int32_t i = written_; i < count; ++i) {
       writer_->Add(*static_cast<const THistRec*>(items[i]));

@@ -38,20 +38,13 @@ void THistColl::AdoptRecords(std::vector<THistRec>&& records) {
   for (THistRec& rec : blocks_.back()) InsertAt(Count(), &rec);
 }
 
-namespace {
-
-// Whether every record comes strictly before the next. The sort leaves such
-// a store as it stands, so it is not sorted; records with equal keys always
-// go through the sort, which decides their order.
-bool InStrictOrder(const THistColl& store) {
+bool InStrictOrder(const THistColl& store, std::int32_t from) {
   void* const* items = store.Items();
-  for (std::int32_t i = 1; i < store.Count(); ++i) {
+  for (std::int32_t i = std::max(from, 1); i < store.Count(); ++i) {
     if (CompareHistRec(items[i - 1], items[i]) >= 0) return false;
   }
   return true;
 }
-
-}  // namespace
 
 void WriteBinaryLog(THistColl& store, const std::string& fileName) {
   // Logs are read oldest first, so their records mostly come in order.

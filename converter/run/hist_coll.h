@@ -43,6 +43,12 @@ inline void AddRecord(THistColl& store, const THistRec& rec) {
   store.AddRecord(rec);
 }
 
+// Whether every record from index `from` on comes strictly after the one
+// before it. The sort leaves a store in strict order as it stands, so it is
+// not sorted; records with equal keys always go through the sort, which
+// decides their order.
+bool InStrictOrder(const THistColl& store, std::int32_t from = 0);
+
 // Sorts the store into binary log order and writes every record to the
 // named file, whole or not at all (platform::WholeFileWriter): the file holds
 // this store's records and nothing else, or is left as it was. Raises

@@ -1,7 +1,9 @@
 #include "converter/run/thread_settings.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <string_view>
+#include <system_error>
 
 #include "converter/run/log_parts.h"
 #include "platform/platform.h"
@@ -9,14 +11,12 @@
 namespace converter {
 namespace {
 
-// The value as a number from 1 to `most`, or 0 when it is none.
+// The value as a number from 1 to `most`, all of it digits, or 0 when it is
+// none.
 std::int64_t NumberIn(std::string_view text, std::int64_t most) noexcept {
-  if (text.empty() || text.size() > 18) return 0;
   std::int64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-  }
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return 0;
   return value >= 1 && value <= most ? value : 0;
 }
 
