@@ -6,17 +6,23 @@
 // decoded as DecodeHistRec decodes it (and so encoding it gives its bytes
 // back), up to the first that the converter cannot write, which it names;
 // it counts them; and the bytes after the last whole record are the rest of
-// the input. A file gives what the stream gives.
+// the input; a refused first record is a text log exactly when the bytes
+// begin as one. Bytes with gzip's magic are read as what they inflate to:
+// there the stream and the file must give the same records and the same
+// error. A file gives what the stream gives.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
 #include "kelvostat/reader.h"
+#include "mstring/gzip_inflater.h"
+#include "platform/errors.h"
 #include "record/hist_rec.h"
 
 namespace {
@@ -56,6 +62,9 @@ struct Collected {
   kelvostat::ReadResult result;
   // The place of the record the reader refused, when it refused one.
   std::size_t refused = SIZE_MAX;
+  bool textLog = false;
+  // The text of a damaged or cut compressed stream.
+  std::string error;
 };
 
 void CheckAgainst(const Collected& got, const unsigned char* log, std::size_t size) {
@@ -68,6 +77,11 @@ void CheckAgainst(const Collected& got, const unsigned char* log, std::size_t si
       break;
     }
   }
+  FUZZ_CHECK(got.error.empty());
+  FUZZ_CHECK(got.textLog ==
+             (got.refused == 0 && kelvostat::LooksLikeTextLog(std::string_view(
+                                      reinterpret_cast<const char*>(log),
+                                      std::min(size, kelvostat::kChunkRecords * kHistRecSize)))));
   if (got.refused == SIZE_MAX) {
     FUZZ_CHECK(got.result.Records == whole);
     FUZZ_CHECK(got.result.TrailingBytes == size % kHistRecSize);
@@ -89,6 +103,32 @@ kelvostat::RecordChunkHandler Collect(Collected& into) {
   };
 }
 
+// Reads with `read`, keeping what it refused or raised.
+template <class Read>
+void ReadInto(Collected& into, Read read) {
+  try {
+    into.result = read(Collect(into));
+  } catch (const kelvostat::NotABinaryLog& e) {
+    into.refused = e.Index();
+  } catch (const kelvostat::TextLogNotBinaryLog&) {
+    into.refused = 0;
+    into.textLog = true;
+  } catch (const platform::Exception& e) {
+    into.error = e.Message();
+  }
+}
+
+void CheckSame(const Collected& a, const Collected& b) {
+  FUZZ_CHECK(a.records.size() == b.records.size());
+  FUZZ_CHECK(a.records.empty() || std::memcmp(a.records.data(), b.records.data(),
+                                              a.records.size() * sizeof(converter::THistRec)) == 0);
+  FUZZ_CHECK(a.refused == b.refused && a.textLog == b.textLog && a.error == b.error);
+  if (a.refused == SIZE_MAX && a.error.empty()) {
+    FUZZ_CHECK(a.result.Records == b.result.Records);
+    FUZZ_CHECK(a.result.TrailingBytes == b.result.TrailingBytes);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -99,22 +139,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Collected streamed;
   ShortReads source(log, logSize, pattern);
-  try {
-    streamed.result = kelvostat::ReadRecords(source, Collect(streamed));
-  } catch (const kelvostat::NotABinaryLog& e) {
-    streamed.refused = e.Index();
-  }
-  CheckAgainst(streamed, log, logSize);
+  ReadInto(streamed, [&](const kelvostat::RecordChunkHandler& handler) {
+    return kelvostat::ReadRecords(source, handler);
+  });
 
   const fuzz::ScratchDir scratch;
   const std::string path = scratch.Path("fuzz.bin");
   fuzz::WriteFileBytes(path, log, logSize);
   Collected read;
-  try {
-    read.result = kelvostat::ReadBinaryLog(path, Collect(read));
-  } catch (const kelvostat::NotABinaryLog& e) {
-    read.refused = e.Index();
+  ReadInto(read, [&](const kelvostat::RecordChunkHandler& handler) {
+    return kelvostat::ReadBinaryLog(path, handler);
+  });
+
+  if (mstring::HasGzipMagic(reinterpret_cast<const char*>(log), logSize)) {
+    CheckSame(streamed, read);
+  } else {
+    CheckAgainst(streamed, log, logSize);
+    CheckAgainst(read, log, logSize);
   }
-  CheckAgainst(read, log, logSize);
   return 0;
 }

@@ -278,6 +278,16 @@ int ReadFile(const std::string& name, const RecordFilter& filter, TextOut& out, 
     err.Write(std::string(kProgram) + ": " + DisplayName(name) + ": not a binary log: " + e.what() +
               "\n");
     return kExitFailure;
+  } catch (const TextLogNotBinaryLog& e) {
+    out.Flush();
+    err.Write(std::string(kProgram) + ": " + DisplayName(name) + ": " + e.what() +
+              " (convert it with kelvo2bin first)\n");
+    return kExitFailure;
+  } catch (const platform::Exception& e) {
+    // A compressed binary log that is damaged or cut short.
+    out.Flush();
+    err.Write(std::string(kProgram) + ": " + DisplayName(name) + ": " + e.Message() + "\n");
+    return kExitFailure;
   }
   if (result.TrailingBytes != 0) {
     // What was printed so far comes first, so that the warning stands after

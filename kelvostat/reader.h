@@ -11,6 +11,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "record/hist_rec.h"
 #include "record/hist_rec_bounds.h"
@@ -52,9 +53,22 @@ class NotABinaryLog : public std::runtime_error {
   std::uint64_t index_;
 };
 
+// Bytes that begin as a mailer's text log does, a timestamp at the third
+// column of the first line: a log given where its binary log was meant.
+class TextLogNotBinaryLog : public std::runtime_error {
+ public:
+  TextLogNotBinaryLog() : std::runtime_error("a mailer's text log, not a binary log") {}
+};
+
+// True when the bytes begin with a line of a mailer's text log.
+bool LooksLikeTextLog(std::string_view head) noexcept;
+
 // Reads a source to its end; raises what the source raises, and
 // NotABinaryLog at the first record the converter cannot have written, once
-// the records before it are handed on.
+// the records before it are handed on (TextLogNotBinaryLog when that is the
+// first record and the bytes are a text log). A source that begins with
+// gzip's magic is decompressed on the way, whatever it is called; a damaged
+// or cut stream raises platform::Exception with the inflater's text.
 ReadResult ReadRecords(ByteSource& source, const RecordChunkHandler& handler);
 
 // Reads the binary log of that name, or standard input for "-", from start to

@@ -16,6 +16,26 @@ constexpr std::size_t kInputBytes = 256 * 1024;
 // A gzip header (or a zlib one) found by zlib itself, with the largest window.
 constexpr int kWindowBits = 15 + 32;
 
+// A file read up to its length when it was opened, as a plain log is read; a
+// file cut since gives a short read, and the stream then ends unexpectedly.
+class TFileInput : public TCompressedInput {
+ public:
+  explicit TFileInput(platform::InputFile& file) : file_(file) {}
+  std::size_t Read(unsigned char* buffer, std::size_t length) override {
+    const std::int64_t left = file_.Size() - at_;
+    if (left <= 0) return 0;
+    const std::size_t got = file_.ReadAt(
+        at_, buffer,
+        static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(length))));
+    at_ += static_cast<std::int64_t>(got);
+    return got;
+  }
+
+ private:
+  platform::InputFile& file_;
+  std::int64_t at_ = 0;
+};
+
 }  // namespace
 
 const std::string TGzipInflater::kDamaged = "Damaged compressed log";
@@ -31,9 +51,21 @@ struct TGzipInflater::TStream {
 };
 
 TGzipInflater::TGzipInflater(platform::InputFile& file, std::size_t chunkBytes)
-    : file_(file),
+    : fileInput_(std::make_unique<TFileInput>(file)),
+      source_(*fileInput_),
       stream_(std::make_unique<TStream>()),
       inputBytes_(std::clamp<std::size_t>(chunkBytes, 1, kInputBytes)) {
+  Start();
+}
+
+TGzipInflater::TGzipInflater(TCompressedInput& input, std::size_t chunkBytes)
+    : source_(input),
+      stream_(std::make_unique<TStream>()),
+      inputBytes_(std::clamp<std::size_t>(chunkBytes, 1, kInputBytes)) {
+  Start();
+}
+
+void TGzipInflater::Start() {
   input_ = std::make_unique<unsigned char[]>(inputBytes_);
   const int rc = inflateInit2(&stream_->z, kWindowBits);
   if (rc == Z_MEM_ERROR) throw std::bad_alloc();
@@ -45,14 +77,7 @@ TGzipInflater::~TGzipInflater() {
 }
 
 bool TGzipInflater::Refill() {
-  // Up to the file's length when it was opened, as a plain log is read; a
-  // file cut since gives a short read, and the stream then ends unexpectedly.
-  const std::int64_t left = file_.Size() - inputAt_;
-  if (left <= 0) return false;
-  const std::size_t got = file_.ReadAt(inputAt_, input_.get(),
-                                       static_cast<std::size_t>(std::min<std::int64_t>(
-                                           left, static_cast<std::int64_t>(inputBytes_))));
-  inputAt_ += static_cast<std::int64_t>(got);
+  const std::size_t got = source_.Read(input_.get(), inputBytes_);
   stream_->z.next_in = input_.get();
   stream_->z.avail_in = static_cast<uInt>(got);
   return got > 0;

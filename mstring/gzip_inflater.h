@@ -16,6 +16,14 @@ namespace mstring {
 // True when the bytes start with gzip's magic, 1F 8B.
 bool HasGzipMagic(const char* bytes, std::size_t length) noexcept;
 
+// Where compressed bytes come from: up to `length` bytes, fewer whenever the
+// source likes, 0 only at its end. Raises what reading raises.
+class TCompressedInput {
+ public:
+  virtual ~TCompressedInput() = default;
+  virtual std::size_t Read(unsigned char* buffer, std::size_t length) = 0;
+};
+
 class TGzipInflater {
  public:
   // The texts of the errors raised (as platform::Exception): a stream that
@@ -27,6 +35,9 @@ class TGzipInflater {
   // Decompresses `file` from its first byte, reading at most `chunkBytes`
   // (>= 1) of it at a time.
   TGzipInflater(platform::InputFile& file, std::size_t chunkBytes);
+  // Decompresses what `input` gives, from its first byte to its end, asking
+  // for at most `chunkBytes` (>= 1) at a time: a pipe or standard input.
+  TGzipInflater(TCompressedInput& input, std::size_t chunkBytes);
   ~TGzipInflater();
   TGzipInflater(const TGzipInflater&) = delete;
   TGzipInflater& operator=(const TGzipInflater&) = delete;
@@ -39,17 +50,20 @@ class TGzipInflater {
   bool Finished() const noexcept { return finished_; }
 
  private:
-  // Reads the next piece of the file as input; false at its end.
+  // zlib's stream and the input's buffer; raises what construction raises.
+  void Start();
+  // Reads the next piece of the input; false at its end.
   bool Refill();
 
   struct TStream;
-  platform::InputFile& file_;
+  // The input of a file, when the inflater made it.
+  std::unique_ptr<TCompressedInput> fileInput_;
+  TCompressedInput& source_;
   std::unique_ptr<TStream> stream_;
   std::unique_ptr<unsigned char[]> input_;
   std::size_t inputBytes_;
-  std::int64_t inputAt_ = 0;
-  // The file has given all it had (its length when it was opened, or less
-  // where it has been cut since).
+  // The input has given all it had (a file: its length when it was opened,
+  // or less where it has been cut since).
   bool inputEnded_ = false;
   bool memberEnded_ = false;
   bool finished_ = false;

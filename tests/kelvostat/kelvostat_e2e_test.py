@@ -6,6 +6,7 @@ and exit codes compared with what a user or a script must see."""
 import argparse
 import csv
 import datetime
+import gzip
 import io
 import json
 import os
@@ -246,6 +247,25 @@ class FromTheConverter(KelvostatTest):
                          .splitlines()[1].split()[:3], ["2003-11-09", "Sun", "2"])
         self.assertEqual(self.run_ok("nodes", "-H", self.log).splitlines()[1].split()[7:9],
                          ["9.8", "KiB"])
+
+    def test_a_compressed_binary_log_reads_as_it_is(self):
+        with open(self.log, "rb") as f:
+            plain = f.read()
+        # Whatever its name, from a file or from standard input, one member
+        # or several back to back.
+        packed = self.write("history", gzip.compress(plain[:28]) + gzip.compress(plain[28:]))
+        for command in ("list", "nodes", "days", "report"):
+            with self.subTest(command=command):
+                want = self.run_ok(command, self.log)
+                if command == "report":
+                    want = want.replace(os.path.basename(self.log), "history")
+                self.assertEqual(self.run_ok(command, packed), want)
+                if command != "report":
+                    self.assertEqual(self.run_ok(command, "-", stdin=gzip.compress(plain)), want)
+        merged = self.path("merged.bin")
+        self.run_ok("merge", "-o", merged, packed)
+        with open(merged, "rb") as f:
+            self.assertEqual(f.read(), plain)
 
     def test_merge_and_list_join_files_in_the_converters_order(self):
         parts = []
@@ -581,17 +601,32 @@ class HandMade(KelvostatTest):
                     self.assertEqual((run.code, run.err), (1, message))
                     if command != "list":
                         self.assertEqual(run.out, "")
-        # Random bytes, a text log and a compressed file: the first record or
-        # two give them away.
+        # Random bytes: the first record or two give them away.
         rng = random.Random(3)
-        for data in (bytes(rng.randrange(256) for _ in range(100_016)),
-                     ("  09 Nov 2003 10:00:00 Answering call\r\n" * 40).encode(),
-                     b"\x1f\x8b\x08\x00" + bytes(rng.randrange(256) for _ in range(280))):
-            with self.subTest(data=data[:8]):
-                run = Run(["nodes", self.write("odd.bin", data)])
-                self.assertEqual(run.code, 1)
-                self.assertIn(": not a binary log: record ", run.err)
-                self.assertEqual(run.out, "")
+        run = Run(["nodes", self.write("odd.bin", bytes(rng.randrange(256) for _ in range(100_016)))])
+        self.assertEqual(run.code, 1)
+        self.assertIn(": not a binary log: record ", run.err)
+        self.assertEqual(run.out, "")
+        # A mailer's text log, plain or compressed, is named for what it is;
+        # bytes with gzip's magic that do not inflate are a damaged stream.
+        log_text = ("  09 Nov 2003 10:00:00 Answering call\r\n" * 40).encode()
+        cases = [
+            ("ip.log", log_text, "a mailer's text log, not a binary log"
+                                 " (convert it with kelvo2bin first)"),
+            ("ip.log.2.gz", gzip.compress(log_text), "a mailer's text log, not a binary log"
+                                                     " (convert it with kelvo2bin first)"),
+            ("odd.bin", b"\x1f\x8b\x08\x00" + bytes(rng.randrange(256) for _ in range(280)),
+             "Damaged compressed log"),
+            ("cut.bin.gz", gzip.compress(image(good, good))[:-6], "Compressed log ends unexpectedly"),
+        ]
+        for name, data, text in cases:
+            with self.subTest(name=name):
+                log = self.write(name, data)
+                for command in ("nodes", "merge"):
+                    args = [command, log] + (["-o", self.path("m.bin")] if command == "merge" else [])
+                    run = Run(args)
+                    self.assertEqual((run.code, run.out, run.err), (1, "", f"kelvostat: {log}: {text}\n"))
+                self.assertFalse(os.path.exists(self.path("m.bin")))
 
     def test_empty_and_cut_files_are_empty_lists(self):
         empty = self.write("empty.bin", b"")

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "mstring/gzip_inflater.h"
 #include "platform/errors.h"
+#include "tests/support/gzip_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -196,6 +198,80 @@ TEST(ReadBinaryLog, RaisesTheSystemErrorOfAFileThatCannotBeRead) {
   fs::create_directory(dir.Path("sub"));
   EXPECT_THROW(ReadBinaryLog(dir.Path("sub"), got.Handler()), platform::EOSError);
   EXPECT_TRUE(got.records.empty());
+}
+
+// A compressed binary log reads as the one it holds, from a file or from a
+// pipe in pieces of any size, whatever its name; gzip's magic decides.
+TEST(ReadRecords, ACompressedBinaryLogReadsAsTheOneItHolds) {
+  const std::uint32_t count = static_cast<std::uint32_t>(kChunkRecords + 7);
+  const std::string plain = Image(count, 3);
+  TempDir dir;
+  for (const std::string& packed :
+       {kelvo_tests::Gzip(plain), kelvo_tests::Members(plain, {1, 28 * 5 + 2, plain.size() / 2})}) {
+    for (const std::vector<std::size_t>& pieces :
+         {std::vector<std::size_t>{1, 7}, std::vector<std::size_t>{1 << 20}}) {
+      PieceSource source(packed, pieces);
+      Collected got;
+      const ReadResult result = ReadRecords(source, got.Handler());
+      EXPECT_EQ(result.Records, count);
+      EXPECT_EQ(result.TrailingBytes, 3u);
+      ExpectNumbered(got.records, count);
+    }
+    Collected got;
+    const ReadResult result = ReadBinaryLog(dir.Write("history.bin", packed), got.Handler());
+    EXPECT_EQ(result.Records, count);
+    ExpectNumbered(got.records, count);
+  }
+  // An empty binary log, compressed, holds no record.
+  Collected got;
+  PieceSource empty(kelvo_tests::Gzip(""), {5});
+  EXPECT_EQ(ReadRecords(empty, got.Handler()).Records, 0u);
+}
+
+TEST(ReadRecords, ADamagedOrCutCompressedLogRaisesTheInflatersText) {
+  const std::string packed = kelvo_tests::Gzip(Image(1000, 0));
+  std::string damaged = packed;
+  damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x55);
+  const struct {
+    std::string bytes;
+    std::string texts[2];
+  } cases[] = {
+      {packed.substr(0, packed.size() - 9),
+       {mstring::TGzipInflater::kCutShort, mstring::TGzipInflater::kCutShort}},
+      {damaged, {mstring::TGzipInflater::kDamaged, mstring::TGzipInflater::kDamaged}},
+      {"\x1F\x8B", {mstring::TGzipInflater::kCutShort, mstring::TGzipInflater::kDamaged}},
+  };
+  for (const auto& c : cases) {
+    PieceSource source(c.bytes, {4096});
+    Collected got;
+    try {
+      ReadRecords(source, got.Handler());
+      ADD_FAILURE() << "no error";
+    } catch (const platform::Exception& e) {
+      EXPECT_TRUE(e.Message() == c.texts[0] || e.Message() == c.texts[1]) << e.Message();
+    }
+  }
+}
+
+// A mailer's text log, plain or compressed, is told for what it is; other
+// bytes that are no binary log are named by their first odd record.
+TEST(ReadRecords, AMailersTextLogIsToldApart) {
+  const std::string log =
+      "  09 Nov 2003 15:20:00 Mailer started\r\n+ 09 Nov 2003 15:22:01 Answering call\r\n";
+  for (const std::string& bytes : {log, kelvo_tests::Gzip(log), "\r\n\r\n" + log,
+                                   std::string("=  9 Nov 2003 15:22:08 Session\r\n")}) {
+    PieceSource source(bytes, {1, 2, 3});
+    Collected got;
+    EXPECT_THROW(ReadRecords(source, got.Handler()), TextLogNotBinaryLog) << bytes;
+  }
+  for (const std::string& bytes :
+       {std::string("Date,Address,Start,Duration,Bytes,Files,Flags\n"),
+        std::string("  09 Nov 2003 15:20:00Mailer started already\n"),
+        std::string(" 09 Nov 2003 15:20:00 Mailer started, one blank\n")}) {
+    PieceSource source(bytes, {64});
+    Collected got;
+    EXPECT_THROW(ReadRecords(source, got.Handler()), NotABinaryLog) << bytes;
+  }
 }
 
 }  // namespace

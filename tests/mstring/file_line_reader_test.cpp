@@ -1,7 +1,6 @@
 #include "mstring/file_line_reader.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <atomic>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "platform/errors.h"
 #include "platform/platform.h"
+#include "tests/support/gzip_bytes.h"
 
 namespace mstring {
 namespace {
@@ -390,33 +390,8 @@ TEST(FileLineReader, FileRewrittenWhileReadersComeAndGo) {
 
 // ---- Compressed files -------------------------------------------------------
 
-// The bytes as one gzip member, as gzip writes them.
-std::string Gzip(const std::string& text) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, static_cast<uLong>(text.size())), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-// The text as gzip members back to back, split at the given offsets, as
-// `cat a.gz b.gz` gives them.
-std::string Members(const std::string& text, std::vector<std::size_t> splits) {
-  std::string out;
-  std::size_t from = 0;
-  splits.push_back(text.size());
-  for (const std::size_t to : splits) {
-    out += Gzip(text.substr(from, to - from));
-    from = to;
-  }
-  return out;
-}
+using kelvo_tests::Gzip;
+using kelvo_tests::Members;
 
 // What a read of the whole compressed file raises, empty when nothing.
 std::string ErrorOfReading(const std::string& file, std::size_t chunkBytes, std::string* text) {
