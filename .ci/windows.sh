@@ -111,6 +111,9 @@ for dir in build-win64 build-win32; do
   echo "-- kelvostat end-to-end"
   check python3 tests/kelvostat/kelvostat_e2e_test.py --kelvostat "$dir/kelvostat/kelvostat.exe" \
     --kelvo2bin "$dir/converter/kelvo2bin.exe" --runner wine
+  echo "-- the nightly job over 40 days of rotated logs"
+  check python3 tests/e2e/nightly_history_test.py --kelvostat "$dir/kelvostat/kelvostat.exe" \
+    --kelvo2bin "$dir/converter/kelvo2bin.exe" --runner wine
 done
 
 echo "== The same binary logs from the Windows and the POSIX converter"
