@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -14,8 +15,10 @@
 #include "kelvostat/converter_order.h"
 #include "kelvostat/file_arguments.h"
 #include "kelvostat/filter.h"
+#include "kelvostat/history.h"
 #include "kelvostat/merge.h"
 #include "kelvostat/nodelist.h"
+#include "kelvostat/output_refusals.h"
 #include "kelvostat/reader.h"
 #include "kelvostat/report.h"
 #include "kelvostat/report_page.h"
@@ -28,7 +31,7 @@ namespace {
 
 constexpr std::string_view kProgram = "kelvostat";
 constexpr const char* kCommands =
-    "(commands: list, nodes, hours, days, weeks, months, years, report, merge)";
+    "(commands: list, nodes, hours, days, weeks, months, years, report, merge, add)";
 
 struct Options {
   std::vector<std::string> Files;
@@ -49,6 +52,10 @@ struct Options {
   bool Human = false;
   bool AsIs = false;
   std::string Output;
+  // merge: each record once.
+  bool Unique = false;
+  // add: the history the files are added to.
+  std::string History;
   std::string Nodelist;
   // report: the label of each file, --cp437 and --html.
   std::vector<std::string> Labels;
@@ -109,17 +116,54 @@ constexpr const char* kMerge =
     "Writes the records of every FILE, each read once, as one binary log in the order\n"
     "the converter writes: by start time, then by address, records of equal keys as\n"
     "the converter's sort leaves them with the files taken in turn, so that the\n"
-    "binary logs of rotated months become one history. OUT is written whole or not\n"
-    "at all: a new file beside it takes its name at the end; OUT may be one of the\n"
-    "files.\n";
+    "binary logs of rotated months become one history. --unique keeps records alike\n"
+    "in all 28 bytes once: it repairs a history that a night was added to twice. The\n"
+    "filters keep the records that pass once all are sorted, so that a history can be\n"
+    "cut: merge --from 2025 --to 2025 -o ip-2025.bin ip-history.bin. OUT is written\n"
+    "whole or not at all: a new file beside it takes its name at the end; OUT may be\n"
+    "one of the files. An OUT that is there must be a binary log (or a device, which\n"
+    "is written directly); any other file is refused and left as it is.\n";
+
+constexpr const char* kMergeLock =
+    "While OUT is read and written, a lock on OUT.lock beside it is held: a second\n"
+    "merge -o or add on the same file waits until the first is done, and neither\n"
+    "loses the other's records. The lock file is made when missing, stays empty and\n"
+    "is left in place; a name part of more than 250 bytes is shortened for it.\n";
+
+constexpr const char* kAdd =
+    "Adds to HISTORY the records of the FILEs that it does not hold yet, alike in all\n"
+    "28 bytes: a night added twice adds nothing the second time, and a record given\n"
+    "twice is added once. The held records and the added ones stand in the order the\n"
+    "converter writes, as merge puts them; the held ones are kept as they are.\n"
+    "HISTORY is created when missing and must otherwise be a binary log; it is\n"
+    "written whole or not at all, and only when a record is added. One line says\n"
+    "what was done: \"HISTORY: A added, K already held, T in all\". A record with\n"
+    "the address and start time of a held one but other fields (a log converted\n"
+    "while the mailer was still writing it) is added, and counted in a warning. The\n"
+    "filters choose which records of the FILEs are added.\n";
+
+constexpr const char* kAddLock =
+    "While HISTORY is read and written, a lock on HISTORY.lock beside it is held: a\n"
+    "second add or merge -o on the same file waits until the first is done, and\n"
+    "neither loses the other's records. The lock file is made when missing, stays\n"
+    "empty and is left in place; a name part of more than 250 bytes is shortened.\n";
+
+constexpr const char* kHistoryFilters =
+    "A FILE of - is standard input; a FIFO or a pipe by name is read as a stream.\n"
+    "A node PATTERN is zone:net/node or zone:net/node.point, each field a number or\n"
+    "'*'; an @domain after it is passed over. Without a point it means point 0:\n"
+    "2:5020/* is every node of net 5020, 2:5020/*.* takes their points as well.\n"
+    "--from and --to take YYYY, YYYY-MM or YYYY-MM-DD, from the first day of it or\n"
+    "to its last; --month YYYY-MM is both for one month. A record must pass every\n"
+    "filter given.\n";
 
 constexpr const char* kNodesBy =
     "--by node folds the points of a node into it (zone:net/node), --by net the\n"
     "nodes of a net (zone:net).\n";
 
 constexpr const char* kPeriodColumns =
-    "Per {} of the start times: sessions, bytes received and sent, online time, and\n"
-    "a bar of the traffic against the busiest one. Quiet {}s between two with\n"
+    "Per {} of the start times: sessions, bytes received and sent, online time,\n"
+    "and a bar of the traffic against the busiest one. Quiet {}s between two with\n"
     "sessions are shown; a run of more than seven of them is folded into one line.\n";
 
 constexpr const char* kHoursColumns =
@@ -156,7 +200,15 @@ std::string Footer(std::string_view about) {
   return std::string(about) + "\n" + kFilters + "\n" + kTimes + "\n" + kExitStatus;
 }
 
-void AddCommonOptions(CLI::App& command, Options& options) {
+// The footer of a command that writes a binary log under its lock.
+std::string WriterFooter(std::string_view about, std::string_view lock) {
+  return std::string(about) + "\n" + std::string(lock) + "\n" + kHistoryFilters + "\n" +
+         kExitStatus;
+}
+
+// The filters by address and time, which the writers of binary logs take as
+// well: a history is cut by them.
+void AddAddressAndTimeFilters(CLI::App& command, Options& options) {
   const CLI::Validator pattern(
       [](std::string& text) -> std::string {
         if (NodePattern::Parse(text)) return {};
@@ -175,9 +227,6 @@ void AddCommonOptions(CLI::App& command, Options& options) {
         return "'" + text + "' is no valid month YYYY-MM";
       },
       "");
-  command.add_option("FILE", options.Files, "Binary logs to read, in turn; - for standard input")
-      ->required()
-      ->type_name("");
   command.add_option("--node", options.Nodes, "Only addresses matching PATTERN (repeatable)")
       ->type_name("PATTERN")
       ->allow_extra_args(false)
@@ -193,6 +242,13 @@ void AddCommonOptions(CLI::App& command, Options& options) {
       ->check(month)
       ->excludes("--from")
       ->excludes("--to");
+}
+
+void AddCommonOptions(CLI::App& command, Options& options) {
+  command.add_option("FILE", options.Files, "Binary logs to read, in turn; - for standard input")
+      ->required()
+      ->type_name("");
+  AddAddressAndTimeFilters(command, options);
   command.add_flag("--incoming", options.Incoming, "Only incoming sessions");
   command.add_flag("--outgoing", options.Outgoing, "Only outgoing sessions");
   command.add_flag("--completed", options.Completed, "Only completed sessions");
@@ -448,13 +504,144 @@ int RunReport(const Options& options, const RecordFilter& filter, const TNodelis
 
 // Every record of all the files, unfiltered, in the order the converter's
 // sort gives them: the sort must see every record for records of equal keys
-// to stand as the converter puts them.
+// to stand as the converter puts them. With `eachOnce` records alike in all
+// their bytes are sorted once, the first of them, as a store that had held
+// each once would be.
 int ReadInLogOrder(const Options& options, TextOut& out, TextSink& err,
-                   std::vector<converter::THistRec>& records) {
+                   std::vector<converter::THistRec>& records, bool eachOnce = false) {
   const int code = ReadAll(options, RecordFilter{}, out, err,
                            [&records](const converter::THistRec& rec) { records.push_back(rec); });
-  if (code == kExitOk) SortAsTheConverter(records);
+  if (code != kExitOk) return code;
+  if (eachOnce) records = KeepEachOnce(std::move(records));
+  SortAsTheConverter(records);
   return code;
+}
+
+int Refuse(TextSink& err, const std::string& refusal) {
+  err.Write(std::string(kProgram) + ": " + refusal + "\n");
+  return kExitFailure;
+}
+
+// The lock every writer of the binary log `output` takes, held once this
+// returns; none, with the message, when the lock file cannot be had.
+std::unique_ptr<platform::FileLock> LockOutput(const std::string& output, TextSink& err) {
+  const std::string name = LockFileName(output);
+  try {
+    return std::make_unique<platform::FileLock>(name);
+  } catch (const platform::EOSError& e) {
+    err.Write(std::string(kProgram) + ": cannot lock " + name + ": " + ErrorText(e) + "\n");
+    return nullptr;
+  }
+}
+
+// Writes the records as the binary log of that name; the exit code.
+int WriteOutput(const std::string& name, const std::vector<converter::THistRec>& records,
+                TextSink& err) {
+  try {
+    WriteBinaryLog(name, records);
+  } catch (const platform::EInOutError& e) {
+    err.Write(std::string(kProgram) + ": cannot write " + name + ": " + e.Message() + "\n");
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+int RunMerge(const Options& options, const RecordFilter& filter, TextOut& out, TextSink& err) {
+  const std::string& output = options.Output;
+  // Told before the lock file is made: a refused output leaves no trace.
+  if (const std::string refusal = BinaryLogOutputRefusal(output, Devices::kWritten);
+      !refusal.empty()) {
+    return Refuse(err, refusal);
+  }
+  // A device is written directly, replacing nothing, and has no place beside
+  // it for a lock file.
+  std::unique_ptr<platform::FileLock> lock;
+  if (platform::FactsOfFile(output).Kind != platform::FileKind::CharDevice) {
+    lock = LockOutput(output, err);
+    if (!lock) return kExitFailure;
+    // Another writer may have been at it while this one waited.
+    if (const std::string refusal = BinaryLogOutputRefusal(output, Devices::kWritten);
+        !refusal.empty()) {
+      return Refuse(err, refusal);
+    }
+  }
+  std::vector<converter::THistRec> records;
+  if (const int code = ReadInLogOrder(options, out, err, records, options.Unique);
+      code != kExitOk) {
+    return code;
+  }
+  // After the sort, as list filters, so that records of equal keys stand as
+  // the converter puts them.
+  std::erase_if(records,
+                [&filter](const converter::THistRec& rec) { return !filter.Accepts(rec); });
+  return WriteOutput(output, records, err);
+}
+
+// The warning about added records that another account of a held session
+// most likely is.
+std::string NearDuplicateWarning(const std::string& history, const HistoryAddition& result) {
+  const std::string prefix = std::string(kProgram) + ": warning: " + history + ": ";
+  const bool one = result.NearDuplicates == 1;
+  const auto day = [](std::int32_t start) {
+    return std::string(DateText(DayOfTime(start)).View());
+  };
+  return prefix + std::to_string(result.NearDuplicates) +
+         (one ? " added record has the address and start time of a held record but other "
+                "fields, most likely as a log was converted while the mailer was still "
+                "writing it\n"
+              : " added records have the address and start time of a held record but other "
+                "fields, most likely as a log was converted while the mailer was still "
+                "writing it\n") +
+         prefix + "look at them with 'kelvostat list --from " + day(result.FirstNearStart) +
+         " --to " + day(result.LastNearStart) + " " + history +
+         "', and rebuild those days from the mailer's logs (the manual page shows how, "
+         "under HISTORIES)\n";
+}
+
+int RunAdd(const Options& options, const RecordFilter& filter, TextOut& out, TextSink& err) {
+  const std::string& history = options.History;
+  // Told before the lock file is made: a refused history leaves no trace.
+  if (const std::string refusal = BinaryLogOutputRefusal(history, Devices::kRefused);
+      !refusal.empty()) {
+    return Refuse(err, refusal);
+  }
+  // The nights are read before the lock is taken: however slowly they come
+  // (a pipe, a slow disk), no other writer of the history waits for them.
+  std::vector<converter::THistRec> offered;
+  if (const int code =
+          ReadAll(options, filter, out, err,
+                  [&offered](const converter::THistRec& rec) { offered.push_back(rec); });
+      code != kExitOk) {
+    return code;
+  }
+  // Held from before the history is read until the new one has its name, so
+  // that no other writer's records come in between and are lost.
+  const std::unique_ptr<platform::FileLock> lock = LockOutput(history, err);
+  if (!lock) return kExitFailure;
+  if (const std::string refusal = BinaryLogOutputRefusal(history, Devices::kRefused);
+      !refusal.empty()) {
+    return Refuse(err, refusal);
+  }
+  const bool missing = platform::FactsOfFile(history).Kind == platform::FileKind::Missing;
+  std::vector<converter::THistRec> held;
+  if (!missing) {
+    const int code = ReadFile(history, RecordFilter{}, out, err,
+                              [&held](const converter::THistRec& rec) { held.push_back(rec); });
+    if (code != kExitOk) return code;
+  }
+  const HistoryAddition result = AddToHistory(std::move(held), offered);
+  // Nothing added leaves the history as it is, to the byte and to the time
+  // it was written.
+  if (result.Added > 0 || missing) {
+    if (const int code = WriteOutput(history, result.Records, err); code != kExitOk) return code;
+  }
+  out.Write(history + ": " + std::to_string(result.Added) + " added, " +
+            std::to_string(result.AlreadyHeld) + " already held, " +
+            std::to_string(result.Records.size()) + " in all");
+  out.EndLine();
+  out.Flush();
+  if (result.NearDuplicates > 0) err.Write(NearDuplicateWarning(history, result));
+  return kExitOk;
 }
 
 int RunCommand(const CLI::App& command, const Options& options, const RecordFilter& filter,
@@ -486,20 +673,8 @@ int RunCommand(const CLI::App& command, const Options& options, const RecordFilt
     out.Flush();
     return code;
   }
-  if (name == "merge") {
-    std::vector<converter::THistRec> records;
-    if (const int code = ReadInLogOrder(options, out, err, records); code != kExitOk) {
-      return code;
-    }
-    try {
-      WriteBinaryLog(options.Output, records);
-    } catch (const platform::EInOutError& e) {
-      err.Write(std::string(kProgram) + ": cannot write " + options.Output + ": " + e.Message() +
-                "\n");
-      return kExitFailure;
-    }
-    return kExitOk;
-  }
+  if (name == "merge") return RunMerge(options, filter, out, err);
+  if (name == "add") return RunAdd(options, filter, out, err);
   if (name == "nodes") {
     const NodeSummary::Grouping grouping =
         options.By == "node"
@@ -546,8 +721,7 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   AddCommonOptions(*list, options);
   list->add_flag("--csv", options.Csv, "Comma-separated values, a header line first");
   list->add_flag("--json", options.Json, "JSON Lines: one object a record");
-  list->add_flag("--as-is", options.AsIs,
-                 "Several files in turn as they stand, not merged in the converter's order");
+  list->add_flag("--as-is", options.AsIs, "Several files in turn as they stand, not merged");
   AddNodelistOption(*list, options);
   list->footer(Footer(std::string(kListColumns) + kNodelistNames));
 
@@ -559,7 +733,20 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   merge->add_option("-o,--output", options.Output, "The binary log to write")
       ->required()
       ->type_name("OUT");
-  merge->footer(std::string(kMerge) + "\n" + kExitStatus);
+  merge->add_flag("--unique", options.Unique, "Records alike in all 28 bytes once");
+  AddAddressAndTimeFilters(*merge, options);
+  merge->footer(WriterFooter(kMerge, kMergeLock));
+
+  CLI::App* add = app.add_subcommand("add", "Add the records of binary logs to a history");
+  add->group("Commands");
+  add->add_option("HISTORY", options.History, "The binary log to add to, created when missing")
+      ->required()
+      ->type_name("");
+  add->add_option("FILE", options.Files, "Binary logs to add, in turn; - for standard input")
+      ->required()
+      ->type_name("");
+  AddAddressAndTimeFilters(*add, options);
+  add->footer(WriterFooter(kAdd, kAddLock));
 
   CLI::App* nodes = app.add_subcommand("nodes", "A summary per remote node");
   nodes->group("Commands");
@@ -581,7 +768,7 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   for (const auto& [command, unit] :
        {std::pair{"days", "day"}, {"weeks", "week"}, {"months", "month"}, {"years", "year"}}) {
     CLI::App* view = app.add_subcommand(
-        command, std::string("A summary per calendar ") + unit + ", with a bar of its traffic");
+        command, std::string("A summary per calendar ") + unit + ", with traffic bars");
     view->group("Commands");
     AddCommonOptions(*view, options);
     AddViewOptions(*view, options);
@@ -658,6 +845,9 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   if (options.Csv && options.Json) {
     return UsageError(err, "--csv and --json exclude each other", command->get_name());
   }
+  if (command->get_name() == "add" && options.History == "-") {
+    return UsageError(err, "HISTORY is a file to write, not standard input", "add");
+  }
   std::optional<std::int64_t> from;
   std::optional<std::int64_t> to;
   if (!options.From.empty()) from = ParseDaySpan(options.From)->First;
@@ -671,6 +861,17 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
                       command->get_name());
   }
   const RecordFilter filter = MakeFilter(options, from, to);
+
+  // Told before a file is read: with the page's name forgotten, a binary log
+  // or the nodelist would be taken for it.
+  if (!options.Html.empty()) {
+    if (const std::string refusal =
+            PageOutputRefusal(options.Html, options.Files, options.Nodelist);
+        !refusal.empty()) {
+      err.Write(std::string(kProgram) + ": " + refusal + "\n");
+      return kExitFailure;
+    }
+  }
 
   std::optional<TNodelist> nodelist;
   if (!options.Nodelist.empty()) {

@@ -180,6 +180,36 @@ bool IsSameFile(const std::string& a, const std::string& b);
 // step. Raises EInOutError on failure.
 void RenameOver(const std::string& from, const std::string& to);
 
+// ---- Advisory lock ---------------------------------------------------------
+
+// An exclusive lock on a file of its own, which every cooperating writer of
+// one output takes before it reads the output and keeps until its new output
+// has taken the name: two writers then run one after the other, and neither
+// loses the other's work. It is advisory (flock on POSIX, LockFileEx on
+// Windows): it binds only those who take it, and no read or write of any
+// file is kept from anyone. The lock file is opened, or created when
+// missing, and never truncated, written or deleted, so that it is one file
+// for as long as anyone locks it. The system lets go of the lock when its
+// holder ends, however it ends.
+class FileLock {
+ public:
+  // Takes the lock, waiting for as long as another holds it. Raises
+  // EOSError when the file cannot be opened or created, is no plain file, or
+  // cannot be locked.
+  explicit FileLock(const std::string& name);
+  // Takes the lock only if no one holds it now: nullptr when someone does.
+  static std::unique_ptr<FileLock> TryToTake(const std::string& name);
+  // Lets go of the lock.
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  FileLock(const std::string& name, bool wait);
+  // The open lock file; closed (-1) when the lock was not taken.
+  std::intptr_t handle_;
+};
+
 // ---- Directory search ------------------------------------------------------
 
 // The plain files whose names match the last component of a pattern, with

@@ -508,13 +508,14 @@ class TextReport(KelvostatTest):
 
     def test_the_page_is_written_whole_or_not_at_all(self):
         log = self.write("one.bin", image((2, 5020, 1, 0, 1068336000, 1, 1, 1, 1, 1, 1)))
-        page = self.write("page.html", b"the page before")
+        before = b"<!DOCTYPE html>\n<p>the page before"
+        page = self.write("page.html", before)
         bad = self.write("bad.bin", b"\xff" * 28)
         run = Run(["report", "--html", page, log, bad])
         self.assertEqual((run.code, run.out), (1, ""))
         self.assertIn("not a binary log", run.err)
         with open(page, "rb") as f:
-            self.assertEqual(f.read(), b"the page before")
+            self.assertEqual(f.read(), before)
         self.assertEqual(self.run_ok("report", "--html", page, log), "")
         with open(page, "rb") as f:
             text = f.read()
@@ -711,7 +712,8 @@ class Merge(KelvostatTest):
     def test_the_output_is_written_whole_or_not_at_all(self):
         good = self.write("good.bin", image((2, 5020, 1, 0, 1068336000, 5, 1, 1, 1, 1, 0)))
         bad = self.write("bad.bin", image((2, 5020, 1, 0, 1068336000, 5, 1, 1, 1, 1, 99)))
-        out = self.write("out.bin", b"old bytes")
+        old = image((2, 5020, 7, 0, 1068336000, 5, 1, 1, 1, 1, 0))
+        out = self.write("out.bin", old)
         before = sorted(os.listdir(self.dir))
         run = Run(["merge", "-o", out, good, bad])
         self.assertEqual(run.code, 1)
@@ -719,12 +721,14 @@ class Merge(KelvostatTest):
         run = Run(["merge", "-o", out, good, self.path("missing.bin")])
         self.assertEqual(run.code, 1)
         with open(out, "rb") as f:
-            self.assertEqual(f.read(), b"old bytes")
-        self.assertEqual(sorted(os.listdir(self.dir)), before)
+            self.assertEqual(f.read(), old)
+        # Nothing but the lock file, which is made before the files are read.
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(before + ["out.bin.lock"]))
         nowhere = self.path("no/such/dir/out.bin")
         run = Run(["merge", "-o", nowhere, good])
         self.assertEqual(run.code, 1)
-        self.assertTrue(run.err.startswith(f"kelvostat: cannot write {nowhere}: "), run.err)
+        # The lock file beside it is the first thing that cannot be made.
+        self.assertTrue(run.err.startswith(f"kelvostat: cannot lock {nowhere}.lock: "), run.err)
         self.assertEqual(Run(["merge", good]).code, 2)
 
 
