@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -141,14 +142,25 @@ FileFacts FactsOfFile(const std::string& name);
 // a writer.
 std::string ReadFileHead(const std::string& name, std::size_t length);
 
+class EInOutError;
+
 // A file written whole or not at all. The bytes go to a new file beside the
 // target, which is renamed over the target by Commit: a reader, a run killed
 // on the way or a second run writing the same target sees the old file or
 // the whole new one, never a part. A target that is a character device is
-// written directly. Where no file can be made beside the target (a writable
-// file in a directory the user may not write to), the target itself is
-// emptied and written. Gone without Commit, the new file is removed and the
+// written directly. Gone without Commit, the new file is removed and the
 // target left as it was. Every failure raises EInOutError.
+//
+// Where no file can be made beside the target (a writable file in a
+// directory the user may not write to), the target itself is emptied and
+// written, once its old bytes are read into memory; one whose bytes cannot
+// be read is left alone and the failure to make the new file raised. When a
+// write, the sync or the close then fails, the old bytes are written back
+// (emptied, written, synced) before the failure is raised, and so they are
+// when the writer goes without Commit. Should even that fail, the failure
+// raised keeps its code and its text says so: "Disk full (the file's old
+// bytes could not be put back: Disk full)". Only a process killed while it
+// writes in place leaves the target torn.
 class WholeFileWriter {
  public:
   // With `besideOnly` only a new file beside the target will do: a target
@@ -164,11 +176,23 @@ class WholeFileWriter {
   void Commit();
 
  private:
+  // Opens the target to be written in place, its old bytes kept; false,
+  // the target untouched, when it cannot be opened, read or emptied.
+  bool OpenInPlace();
+  // Writes the kept bytes back into the target, once.
+  void PutOldBytesBack();
+  // Raises `failure`, once a target written in place has its old bytes
+  // back.
+  [[noreturn]] void Fail(const EInOutError& failure);
+
   std::string target_;
   // The new file beside the target; empty when the target is written
   // directly.
   std::string temporary_;
   std::unique_ptr<OutputFile> file_;
+  // The target's bytes before it was emptied to be written in place, until
+  // Commit or until they are put back.
+  std::optional<std::string> oldBytes_;
   // Bytes written since the system was last asked to start writing them.
   std::size_t unstarted_ = 0;
 };
