@@ -147,9 +147,12 @@ class EInOutError;
 // A file written whole or not at all. The bytes go to a new file beside the
 // target, which is renamed over the target by Commit: a reader, a run killed
 // on the way or a second run writing the same target sees the old file or
-// the whole new one, never a part. A target that is a character device is
-// written directly. Gone without Commit, the new file is removed and the
-// target left as it was. Every failure raises EInOutError.
+// the whole new one, never a part. The new file's name is the target's with
+// ".PID-N.tmp" added, the target's part cut short where the whole would
+// pass the longest name the directory takes (NameLengthLimit). A target
+// that is a character device is written directly. Gone without Commit, the
+// new file is removed and the target left as it was. Every failure raises
+// EInOutError.
 //
 // Where no file can be made beside the target (a writable file in a
 // directory the user may not write to), the target itself is emptied and
@@ -203,6 +206,13 @@ bool IsSameFile(const std::string& a, const std::string& b);
 // Gives the file `from` the name `to`, replacing a file of that name in one
 // step. Raises EInOutError on failure.
 void RenameOver(const std::string& from, const std::string& to);
+
+// The longest name, in bytes, that a file in `directory` ("" for the current
+// one) may have: the file system's limit for one component of a path, and on
+// Windows no more than the longest path the system's calls take leaves after
+// the directory's full path. 255 where the system cannot tell (a directory
+// that is not there).
+std::size_t NameLengthLimit(const std::string& directory);
 
 // ---- Directory search ------------------------------------------------------
 

@@ -14,8 +14,25 @@ namespace {
 // by a killed run is passed over.
 constexpr int kNameAttempts = 100;
 
-std::string TemporaryName(const std::string& target, int attempt) {
-  return target + "." + std::to_string(ProcessId()) + "-" + std::to_string(attempt) + ".tmp";
+// The target's name, cut where the suffix would take it past `limit`, the
+// longest name its directory takes: a target of a legal name never fails for
+// the length of its new file's. The cut keeps a UTF-8 character whole, as
+// some file systems take no name that is no UTF-8.
+std::string TemporaryName(const std::string& target, int attempt, std::size_t limit) {
+  const std::string suffix =
+      "." + std::to_string(ProcessId()) + "-" + std::to_string(attempt) + ".tmp";
+  const std::string name = NamePart(target);
+  std::size_t keep = name.size();
+  if (keep > limit || limit - keep < suffix.size()) {
+    keep = limit > suffix.size() ? limit - suffix.size() : 0;
+    constexpr int kMostContinuationBytes = 3;
+    for (int back = 0; back < kMostContinuationBytes && keep > 0 &&
+                       (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80;
+         ++back) {
+      --keep;
+    }
+  }
+  return target.substr(0, target.size() - name.size()) + name.substr(0, keep) + suffix;
 }
 
 }  // namespace
@@ -26,8 +43,9 @@ WholeFileWriter::WholeFileWriter(const std::string& target, bool besideOnly) : t
     file_ = std::make_unique<OutputFile>(OutputFile::OpenExisting(target));
     return;
   }
+  const std::size_t limit = NameLengthLimit(DirectoryPart(target));
   for (int attempt = 0;; ++attempt) {
-    const std::string name = TemporaryName(target, attempt);
+    const std::string name = TemporaryName(target, attempt, limit);
     try {
       file_ = std::make_unique<OutputFile>(OutputFile::CreateNew(name));
       temporary_ = name;

@@ -292,6 +292,31 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(run.body(), RULE_BEFORE + b"a.log\ra.log - Ok. (1)   \r\n"
                                      b"Invalid filename\r\n")
 
+    def longest_name(self):
+        """The longest name a file in the test's directory may have: the file
+        system's limit, and on Windows what the longest path its calls take
+        leaves after the directory's full path."""
+        if not WINDOWS:
+            return os.pathconf(self.dir, "PC_NAME_MAX")
+        full = self.dir if os.name == "nt" else "Z:" + self.dir.replace("/", "\\")
+        return min(255, 259 - len(full) - 1)
+
+    def test_an_output_of_the_longest_name_is_written(self):
+        # The new file beside it keeps as much of its name as leaves room for
+        # its ".PID-N.tmp".
+        write_log(self.path("a.log"), SESSION_IN)
+        longest = self.longest_name()
+        for length in (longest, longest - 5):
+            with self.subTest(length=length):
+                name = "o" * (length - 4) + ".bin"
+                with open(self.path(name), "wb") as f:
+                    f.write(pack(REC_OUT))
+                run = self.run_in("a.log", name)
+                self.assertCompletedBody(run, b"a.log\ra.log - Ok. (1)   \r\n")
+                self.assertEqual(records(self.path(name)), [REC_IN])
+                self.assertEqual(sorted(os.listdir(self.dir)), ["a.log", name])
+                os.unlink(self.path(name))
+
     def test_permission_failures_as_a_user_meets_them(self):
         write_log(self.path("a.log"), SESSION_IN)
         os.chmod(self.path("a.log"), 0)

@@ -300,6 +300,55 @@ TEST(WholeFileWriter, InPlaceTheOldBytesComeBackOnAFailure) {
   EXPECT_EQ(platform::ReadFileHead(target, 100), "old");
 }
 
+// The new file's name is the target's with ".PID-N.tmp": for a target whose
+// name leaves no room for that within the longest name the directory takes,
+// as much of the target's name is kept as fits, never half a UTF-8
+// character.
+TEST(WholeFileWriter, TheNewFilesNameStaysWithinTheNameLimit) {
+  TempDir dir;
+  const std::size_t limit = platform::NameLengthLimit(dir.path().string());
+  // The limit is the file system's own: a name of it may be made, one byte
+  // more may not.
+  ASSERT_LT(limit, 4096u);
+  EXPECT_TRUE(std::ofstream(dir / std::string(limit, 'n')).good());
+  EXPECT_FALSE(std::ofstream(dir / std::string(limit + 1, 'n')).good());
+  fs::remove(dir / std::string(limit, 'n'));
+
+  const std::string suffix = "." + std::to_string(platform::ProcessId()) + "-0.tmp";
+  std::string utf8;
+  while (utf8.size() + 2 <= limit) utf8 += "\xC3\xA4";
+  const std::string names[] = {std::string(limit, 'x'), std::string(limit - 5, 'y'),
+                               std::string(limit - suffix.size(), 'z'), utf8};
+  for (const std::string& name : names) {
+    const std::string target = dir / name;
+    platform::WholeFileWriter writer(target);
+    writer.Write("bytes", 5);
+    std::vector<std::string> others;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      others.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(others.size(), 1u) << name.size();
+    const std::string& temporary = others[0];
+    EXPECT_LE(temporary.size(), limit) << name.size();
+    const std::size_t kept = temporary.size() - suffix.size();
+    EXPECT_EQ(temporary.substr(kept), suffix) << name.size();
+    EXPECT_EQ(temporary.substr(0, kept), name.substr(0, kept)) << name.size();
+    // Only what does not fit is cut, and a character of two bytes whole.
+    std::size_t room = std::min(name.size(), limit - suffix.size());
+    if (name == utf8) room -= room % 2;
+    EXPECT_EQ(kept, room) << name.size();
+    writer.Commit();
+    EXPECT_EQ(platform::ReadFileHead(target, 100), "bytes") << name.size();
+    fs::remove(target);
+  }
+  // A short name keeps the whole suffix after it.
+  {
+    platform::WholeFileWriter writer(dir / "short.bin");
+    EXPECT_TRUE(fs::exists(dir / ("short.bin" + suffix)));
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
 TEST(DeleteFileByName, DeletesOnlyPlainFilesAndLinks) {
   TempDir dir;
   WriteFile(dir / "plain", "x");
