@@ -219,9 +219,11 @@ std::size_t NameLengthLimit(const std::string& directory);
 // The plain files whose names match the last component of a pattern, with
 // '*' for any run of bytes and '?' for one byte. Directories and other
 // entries that are no plain file are passed over. A pattern that matches
-// nothing, or whose directory does not exist, yields no file; a directory
-// that exists but cannot be searched (no right to, a path the system cannot
-// take) raises EOSError with the system's code.
+// nothing in its directory yields no file. A directory that cannot be
+// searched raises EOSError with the system's code: one that is not there
+// (or is no directory), one the user has no right to, a path the system
+// cannot take. Taken for an empty directory, a mistyped or unmounted one
+// would look like a quiet day.
 class DirSearch {
  public:
   explicit DirSearch(const std::string& pattern);

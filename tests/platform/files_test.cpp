@@ -64,7 +64,7 @@ TEST(DirSearch, YieldsMatchingPlainFilesInByteOrder) {
   EXPECT_EQ(Matches(dir / "?.log"),
             (std::vector<std::string>{"B.log", "a.log", "b.log", "\xE4.log"}));
   EXPECT_TRUE(Matches(dir / "nothing*").empty());
-  EXPECT_TRUE(Matches(dir / "no-such-dir/*.log").empty());
+  EXPECT_TRUE(Matches(dir / "missing.log").empty());
   EXPECT_TRUE(Matches(dir / "dir.log").empty());
 }
 
@@ -78,20 +78,29 @@ TEST(DirSearch, BarePatternSearchesTheCurrentDirectory) {
   EXPECT_EQ(names, std::vector<std::string>{"one.log"});
 }
 
-// A directory that is there but cannot be read fails the search; one that
-// is not there holds nothing. Root reads every directory, so the unreadable
-// case needs an ordinary user.
+// A directory that is not there, is no directory or cannot be read fails
+// the search with the system's code: none of them is an empty directory.
+// Root reads every directory, so the unreadable case needs an ordinary user.
 TEST(DirSearch, ADirectoryThatCannotBeSearchedIsAFailure) {
-  const std::string tooLong = "/" + std::string(5000, 'd') + "/*.log";
-  try {
-    Matches(tooLong);
-    FAIL() << "a path the system cannot take was searched";
-  } catch (const platform::EOSError& e) {
-    EXPECT_EQ(e.Code(), ENAMETOOLONG);
-  }
   TempDir dir;
   WriteFile(dir / "plain", "x");
-  EXPECT_TRUE(Matches(dir / "plain/*.log").empty());
+  const struct {
+    std::string pattern;
+    int code;
+  } cases[] = {
+      {"/" + std::string(5000, 'd') + "/*.log", ENAMETOOLONG},
+      {dir / "no-such-dir/*.log", ENOENT},
+      {dir / "no-such-dir/a.log", ENOENT},
+      {dir / "plain/*.log", ENOTDIR},
+  };
+  for (const auto& c : cases) {
+    try {
+      Matches(c.pattern);
+      ADD_FAILURE() << c.pattern << " was searched";
+    } catch (const platform::EOSError& e) {
+      EXPECT_EQ(e.Code(), c.code) << c.pattern;
+    }
+  }
   if (geteuid() == 0) GTEST_SKIP() << "root may read any directory";
   fs::create_directory(dir / "locked");
   WriteFile(dir / "locked/a.log", "x");

@@ -87,9 +87,28 @@ TEST(DirSearch, YieldsFilesOfEveryAttributeAndNoDirectory) {
   EXPECT_EQ(Matches(dir.path().string() + "/*.log"), logs);
   EXPECT_EQ(Matches(dir / "?.log"), (std::vector<std::string>{"a.log", "b.log"}));
   EXPECT_TRUE(Matches(dir / "nothing*").empty());
-  EXPECT_TRUE(Matches(dir / "no-such-dir\\*.log").empty());
+  EXPECT_TRUE(Matches(dir / "missing.log").empty());
   EXPECT_TRUE(Matches(dir / "dir.log").empty());
-  EXPECT_TRUE(Matches("").empty());
+}
+
+// A directory that is not there is no empty directory: the search fails
+// with the code and text the system gives, ERROR_PATH_NOT_FOUND.
+TEST(DirSearch, AMissingDirectoryIsAFailure) {
+  TempDir dir;
+  WriteFile(dir / "plain", "x");
+  for (const std::string& pattern :
+       {dir / "no-such-dir\\*.log", dir / "no-such-dir\\a.log", dir / "no-such-dir/*.log"}) {
+    try {
+      Matches(pattern);
+      ADD_FAILURE() << pattern << " was searched";
+    } catch (const platform::EOSError& e) {
+      EXPECT_EQ(e.Code(), ERROR_PATH_NOT_FOUND) << pattern;
+      EXPECT_EQ(e.Message(), "System Error.  Code: 3.\r\n" + platform::SystemErrorText(3));
+    }
+  }
+  // A file taken for a directory: the code is the system's, whichever it
+  // gives.
+  EXPECT_THROW(Matches(dir / "plain\\*.log"), platform::EOSError);
 }
 
 TEST(DirSearch, BarePatternSearchesTheCurrentDirectory) {
