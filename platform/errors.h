@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -46,6 +47,9 @@ std::string InOutErrorMessage(int code);
 class EInOutError : public Exception {
  public:
   explicit EInOutError(int code) : Exception(InOutErrorMessage(code)), code_(code) {}
+  // A failure whose table text alone does not tell all that happened: the
+  // code stays the failure's own.
+  EInOutError(int code, std::string message) : Exception(std::move(message)), code_(code) {}
   int Code() const noexcept { return code_; }
 
   // The codes the message table knows by name.

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -141,14 +142,28 @@ FileFacts FactsOfFile(const std::string& name);
 // a writer.
 std::string ReadFileHead(const std::string& name, std::size_t length);
 
+class EInOutError;
+
 // A file written whole or not at all. The bytes go to a new file beside the
 // target, which is renamed over the target by Commit: a reader, a run killed
 // on the way or a second run writing the same target sees the old file or
-// the whole new one, never a part. A target that is a character device is
-// written directly. Where no file can be made beside the target (a writable
-// file in a directory the user may not write to), the target itself is
-// emptied and written. Gone without Commit, the new file is removed and the
-// target left as it was. Every failure raises EInOutError.
+// the whole new one, never a part. The new file's name is the target's with
+// ".PID-N.tmp" added, the target's part cut short where the whole would
+// pass the longest name the directory takes (NameLengthLimit). A target
+// that is a character device is written directly. Gone without Commit, the
+// new file is removed and the target left as it was. Every failure raises
+// EInOutError.
+//
+// Where no file can be made beside the target (a writable file in a
+// directory the user may not write to), the target itself is emptied and
+// written, once its old bytes are read into memory; one whose bytes cannot
+// be read is left alone and the failure to make the new file raised. When a
+// write, the sync or the close then fails, the old bytes are written back
+// (emptied, written, synced) before the failure is raised, and so they are
+// when the writer goes without Commit. Should even that fail, the failure
+// raised keeps its code and its text says so: "Disk full (the file's old
+// bytes could not be put back: Disk full)". Only a process killed while it
+// writes in place leaves the target torn.
 class WholeFileWriter {
  public:
   // With `besideOnly` only a new file beside the target will do: a target
@@ -164,11 +179,23 @@ class WholeFileWriter {
   void Commit();
 
  private:
+  // Opens the target to be written in place, its old bytes kept; false,
+  // the target untouched, when it cannot be opened, read or emptied.
+  bool OpenInPlace();
+  // Writes the kept bytes back into the target, once.
+  void PutOldBytesBack();
+  // Raises `failure`, once a target written in place has its old bytes
+  // back.
+  [[noreturn]] void Fail(const EInOutError& failure);
+
   std::string target_;
   // The new file beside the target; empty when the target is written
   // directly.
   std::string temporary_;
   std::unique_ptr<OutputFile> file_;
+  // The target's bytes before it was emptied to be written in place, until
+  // Commit or until they are put back.
+  std::optional<std::string> oldBytes_;
   // Bytes written since the system was last asked to start writing them.
   std::size_t unstarted_ = 0;
 };
@@ -179,6 +206,13 @@ bool IsSameFile(const std::string& a, const std::string& b);
 // Gives the file `from` the name `to`, replacing a file of that name in one
 // step. Raises EInOutError on failure.
 void RenameOver(const std::string& from, const std::string& to);
+
+// The longest name, in bytes, that a file in `directory` ("" for the current
+// one) may have: the file system's limit for one component of a path, and on
+// Windows no more than the longest path the system's calls take leaves after
+// the directory's full path. 255 where the system cannot tell (a directory
+// that is not there).
+std::size_t NameLengthLimit(const std::string& directory);
 
 // ---- Advisory lock ---------------------------------------------------------
 
@@ -215,9 +249,11 @@ class FileLock {
 // The plain files whose names match the last component of a pattern, with
 // '*' for any run of bytes and '?' for one byte. Directories and other
 // entries that are no plain file are passed over. A pattern that matches
-// nothing, or whose directory does not exist, yields no file; a directory
-// that exists but cannot be searched (no right to, a path the system cannot
-// take) raises EOSError with the system's code.
+// nothing in its directory yields no file. A directory that cannot be
+// searched raises EOSError with the system's code: one that is not there
+// (or is no directory), one the user has no right to, a path the system
+// cannot take. Taken for an empty directory, a mistyped or unmounted one
+// would look like a quiet day.
 class DirSearch {
  public:
   explicit DirSearch(const std::string& pattern);

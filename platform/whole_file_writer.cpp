@@ -1,3 +1,5 @@
+#include <limits>
+#include <new>
 #include <string>
 
 #include "platform/errors.h"
@@ -12,8 +14,25 @@ namespace {
 // by a killed run is passed over.
 constexpr int kNameAttempts = 100;
 
-std::string TemporaryName(const std::string& target, int attempt) {
-  return target + "." + std::to_string(ProcessId()) + "-" + std::to_string(attempt) + ".tmp";
+// The target's name, cut where the suffix would take it past `limit`, the
+// longest name its directory takes: a target of a legal name never fails for
+// the length of its new file's. The cut keeps a UTF-8 character whole, as
+// some file systems take no name that is no UTF-8.
+std::string TemporaryName(const std::string& target, int attempt, std::size_t limit) {
+  const std::string suffix =
+      "." + std::to_string(ProcessId()) + "-" + std::to_string(attempt) + ".tmp";
+  const std::string name = NamePart(target);
+  std::size_t keep = name.size();
+  if (keep > limit || limit - keep < suffix.size()) {
+    keep = limit > suffix.size() ? limit - suffix.size() : 0;
+    constexpr int kMostContinuationBytes = 3;
+    for (int back = 0; back < kMostContinuationBytes && keep > 0 &&
+                       (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80;
+         ++back) {
+      --keep;
+    }
+  }
+  return target.substr(0, target.size() - name.size()) + name.substr(0, keep) + suffix;
 }
 
 }  // namespace
@@ -24,8 +43,9 @@ WholeFileWriter::WholeFileWriter(const std::string& target, bool besideOnly) : t
     file_ = std::make_unique<OutputFile>(OutputFile::OpenExisting(target));
     return;
   }
+  const std::size_t limit = NameLengthLimit(DirectoryPart(target));
   for (int attempt = 0;; ++attempt) {
-    const std::string name = TemporaryName(target, attempt);
+    const std::string name = TemporaryName(target, attempt, limit);
     try {
       file_ = std::make_unique<OutputFile>(OutputFile::CreateNew(name));
       temporary_ = name;
@@ -34,27 +54,76 @@ WholeFileWriter::WholeFileWriter(const std::string& target, bool besideOnly) : t
       if (e.Code() == OutputFile::ExistsCode() && attempt + 1 < kNameAttempts) continue;
       if (e.Code() != EInOutError::kAccessDenied || besideOnly) throw;
       // The directory takes no new file; a target that is there and may be
-      // written is written in place, and only then are its old bytes lost.
-      try {
-        OutputFile existing = OutputFile::OpenExisting(target);
-        existing.Empty();
-        file_ = std::make_unique<OutputFile>(std::move(existing));
-        return;
-      } catch (const EInOutError&) {
-      }
-      throw;
+      // written is written in place, once its old bytes are kept here.
+      if (!OpenInPlace()) throw;
+      return;
     }
   }
 }
 
+bool WholeFileWriter::OpenInPlace() {
+  try {
+    OutputFile existing = OutputFile::OpenExisting(target_);
+    const std::int64_t size = existing.Size();
+    if (static_cast<std::uint64_t>(size) > std::numeric_limits<std::size_t>::max()) {
+      throw std::bad_alloc();
+    }
+    std::string old = ReadFileHead(target_, static_cast<std::size_t>(size));
+    existing.Empty();
+    oldBytes_ = std::move(old);
+    file_ = std::make_unique<OutputFile>(std::move(existing));
+    return true;
+  } catch (const EInOutError&) {
+  } catch (const EOSError&) {
+    // Bytes that cannot be read cannot be put back: the file is not emptied.
+  }
+  return false;
+}
+
 WholeFileWriter::~WholeFileWriter() {
+  if (oldBytes_) {
+    // Gone without Commit: the target is given its old bytes again, as far
+    // as that can be done without a word.
+    try {
+      PutOldBytesBack();
+    } catch (...) {
+    }
+    return;
+  }
   if (temporary_.empty()) return;
   file_.reset();
   DeleteFileByName(temporary_);
 }
 
+void WholeFileWriter::PutOldBytesBack() {
+  const std::string old = std::move(*oldBytes_);
+  // One attempt only: what the run says of it stays true.
+  oldBytes_.reset();
+  // A file whose close failed has no handle left.
+  if (file_ == nullptr) file_ = std::make_unique<OutputFile>(OutputFile::OpenExisting(target_));
+  file_->Empty();
+  file_->Write(old.data(), old.size());
+  file_->Sync();
+}
+
+void WholeFileWriter::Fail(const EInOutError& failure) {
+  if (!oldBytes_) throw failure;
+  try {
+    PutOldBytesBack();
+  } catch (const EInOutError& e) {
+    throw EInOutError(
+        failure.Code(),
+        failure.Message() + " (the file's old bytes could not be put back: " + e.Message() + ")");
+  }
+  throw failure;
+}
+
 void WholeFileWriter::Write(const void* data, std::size_t length) {
-  file_->Write(data, length);
+  try {
+    file_->Write(data, length);
+  } catch (const EInOutError& e) {
+    Fail(e);
+  }
   // What is written is put on its way to the medium a few megabytes at a
   // time, so that the sync of Commit, after the last write, has little left
   // to wait for.
@@ -67,8 +136,19 @@ void WholeFileWriter::Write(const void* data, std::size_t length) {
 }
 
 void WholeFileWriter::Commit() {
-  file_->Sync();
-  file_->Close();
+  try {
+    file_->Sync();
+  } catch (const EInOutError& e) {
+    Fail(e);
+  }
+  try {
+    file_->Close();
+  } catch (const EInOutError& e) {
+    // The handle went with the failed close.
+    file_.reset();
+    Fail(e);
+  }
+  oldBytes_.reset();
   if (!temporary_.empty()) {
     RenameOver(temporary_, target_);
     temporary_.clear();

@@ -68,17 +68,23 @@ int RefuseUsage(const std::string& programPath, const std::string& why) {
   return kExitUsage;
 }
 
-// The directory search of the log pattern. A directory that is there but
-// cannot be searched stops the run: taken for an empty one, it would leave an
-// empty binary log in place of the old.
+// What a search of the log pattern's directory that failed stops the run
+// with: the directory, then the system's error.
+platform::Exception SearchFailure(const std::string& directory, const platform::EOSError& e) {
+  return platform::Exception(
+      "Cannot search the directory: " + (directory.empty() ? std::string(".") : directory) +
+      std::string(kLineEnd) + e.Message());
+}
+
+// The directory search of the log pattern. A directory that is not there
+// or cannot be searched stops the run: taken for an empty one, a mistyped or
+// missing directory would pass for a day without logs.
 void StartSearch(std::optional<platform::DirSearch>& search, const std::string& pattern,
                  const std::string& directory) {
   try {
     search.emplace(pattern);
   } catch (const platform::EOSError& e) {
-    throw platform::Exception(
-        "Cannot search the directory: " + (directory.empty() ? std::string(".") : directory) +
-        std::string(kLineEnd) + e.Message());
+    throw SearchFailure(directory, e);
   }
 }
 
@@ -162,10 +168,16 @@ int Convert(const std::string& pattern, const std::string& output, const TRunOpt
   StartSearch(search, pattern, directory);
 
   // The output is deleted before the logs are read: whatever it must not be,
-  // it is refused first.
-  if (const std::string refusal = OutputRefusal(pattern, directory, output); !refusal.empty()) {
-    throw platform::Exception(refusal);
+  // it is refused first. The refusal searches the directory again, which
+  // fails as the first search would, should the directory have gone in
+  // between.
+  std::string refusal;
+  try {
+    refusal = OutputRefusal(pattern, directory, output);
+  } catch (const platform::EOSError& e) {
+    throw SearchFailure(directory, e);
   }
+  if (!refusal.empty()) throw platform::Exception(refusal);
   if (!search->Found()) WriteText("No log matches: " + pattern + std::string(kLineEnd));
 
   // The search has listed the logs when it started.

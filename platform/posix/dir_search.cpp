@@ -22,12 +22,9 @@ DirSearch::DirSearch(const std::string& pattern) : state_(std::make_unique<State
   const std::string dir = DirectoryPart(pattern);
   const std::string namePattern = NamePart(pattern);
   DIR* stream = opendir(dir.empty() ? "." : dir.c_str());
-  if (stream == nullptr) {
-    // A directory that is not there holds no log; one that is there but
-    // cannot be read is a failure, not an empty directory.
-    if (errno == ENOENT || errno == ENOTDIR) return;
-    throw EOSError(errno);
-  }
+  // A directory that is not there is a failure as much as one that cannot
+  // be read: neither is an empty directory.
+  if (stream == nullptr) throw EOSError(errno);
   const auto fail = [stream](int err) {
     closedir(stream);
     throw EOSError(err);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "platform/errors.h"
 #include "platform/platform.h"
@@ -212,6 +213,17 @@ std::string ReadFileHead(const std::string& name, std::size_t length) {
 
 void RenameOver(const std::string& from, const std::string& to) {
   if (rename(from.c_str(), to.c_str()) != 0) ThrowInOut(errno, true);
+}
+
+std::size_t NameLengthLimit(const std::string& directory) {
+  errno = 0;
+  const long limit = pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
+  if (limit > 0) return static_cast<std::size_t>(limit);
+  // -1 without an error: the file system sets no limit.
+  if (limit < 0 && errno == 0) return std::numeric_limits<std::size_t>::max();
+  // Linux's own file systems' limit; a directory that cannot be asked fails
+  // whatever is made in it on its own terms.
+  return 255;
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) {

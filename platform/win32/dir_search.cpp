@@ -36,11 +36,11 @@ DirSearch::DirSearch(const std::string& pattern) : state_(std::make_unique<State
   state_->handle = ::FindFirstFileA(pattern.c_str(), &state_->entry);
   state_->found = state_->handle != win32::InvalidHandle();
   if (!state_->found) {
-    // No match and a missing directory hold no log; anything else (no right
-    // to the directory, a path too long, a malformed pattern) is a failure.
+    // Only a directory without a match holds no log; anything else (a
+    // missing directory, ERROR_PATH_NOT_FOUND, no right to it, a path too
+    // long, a malformed pattern) is a failure.
     const DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
-        error != ERROR_NO_MORE_FILES) {
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) {
       throw EOSError(static_cast<int>(error));
     }
   }

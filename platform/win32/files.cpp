@@ -265,6 +265,22 @@ void RenameOver(const std::string& from, const std::string& to) {
   }
 }
 
+std::size_t NameLengthLimit(const std::string& directory) {
+  // NTFS, FAT32's long names and exFAT all take names of 255 characters.
+  constexpr std::size_t kLongestName = 255;
+  // The ANSI calls take no path of MAX_PATH characters or more, whatever the
+  // file system takes: a name has what the directory's full path leaves.
+  char full[MAX_PATH];
+  const DWORD length =
+      ::GetFullPathNameA(directory.empty() ? "." : directory.c_str(), MAX_PATH, full, nullptr);
+  // A directory whose full path cannot be had takes no file anyway.
+  if (length == 0 || length >= MAX_PATH) return kLongestName;
+  const char last = full[length - 1];
+  const std::size_t used = length + (last == '\\' || last == '/' ? 0 : 1);
+  return std::min<std::size_t>(kLongestName,
+                               MAX_PATH - 1 - std::min<std::size_t>(used, MAX_PATH - 1));
+}
+
 bool IsSameFile(const std::string& a, const std::string& b) {
   BY_HANDLE_FILE_INFORMATION ia{};
   BY_HANDLE_FILE_INFORMATION ib{};

@@ -228,8 +228,35 @@ class EndToEnd(unittest.TestCase):
         self.assertTrue(os.path.exists(self.path("b.log")))
         self.assertEqual(self.run_in("a.log", "out.bin", "/showcount", "/USEUTCx").code, 0)
 
+    def test_a_missing_log_directory_stops_the_run_and_keeps_the_output(self):
+        # A mistyped or unmounted directory is no day without logs. The code
+        # and text are the system's: ENOENT here, ERROR_PATH_NOT_FOUND there.
+        os.mkdir(self.path("logs"))
+        write_log(self.path("logs", "a.log"), SESSION_IN)
+        error = (rb"System Error\.  Code: 3\.\r\n[^\r\n]+\r\n" if WINDOWS else
+                 re.escape(b"System Error.  Code: 2.\r\nNo such file or directory\r\n"))
+        sep = "\\" if WINDOWS else "/"
+        for directory, name in (("missing-dir", "*.log"), ("missing-dir", "a.log"),
+                                (sep.join(["logs", "missing-dir"]), "*.log")):
+            for old in (pack(REC_OUT), None):
+                with self.subTest(directory=directory, name=name, old=old is not None):
+                    if old is not None:
+                        with open(self.path("out.bin"), "wb") as f:
+                            f.write(old)
+                    run = self.run_in(directory + sep + name, "out.bin")
+                    self.assertEqual(run.code, 1, run.out)
+                    self.assertRegex(run.body(), rb"\A" + re.escape(
+                        RULE_BEFORE + b"Cannot search the directory: " + directory.encode() +
+                        CRLF) + error + rb"\Z")
+                    if old is None:
+                        self.assertFalse(os.path.exists(self.path("out.bin")))
+                    else:
+                        with open(self.path("out.bin"), "rb") as f:
+                            self.assertEqual(f.read(), old)
+                        os.unlink(self.path("out.bin"))
+
     def test_no_matching_log_gives_an_empty_binary_log_and_says_so(self):
-        for pattern in ("missing-dir/*.log", "none*.log"):
+        for pattern in ("none*.log",):
             with self.subTest(pattern=pattern):
                 with open(self.path("out.bin"), "wb") as f:
                     f.write(pack(REC_IN))
@@ -291,6 +318,31 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(run.code, 1)
         self.assertEqual(run.body(), RULE_BEFORE + b"a.log\ra.log - Ok. (1)   \r\n"
                                      b"Invalid filename\r\n")
+
+    def longest_name(self):
+        """The longest name a file in the test's directory may have: the file
+        system's limit, and on Windows what the longest path its calls take
+        leaves after the directory's full path."""
+        if not WINDOWS:
+            return os.pathconf(self.dir, "PC_NAME_MAX")
+        full = self.dir if os.name == "nt" else "Z:" + self.dir.replace("/", "\\")
+        return min(255, 259 - len(full) - 1)
+
+    def test_an_output_of_the_longest_name_is_written(self):
+        # The new file beside it keeps as much of its name as leaves room for
+        # its ".PID-N.tmp".
+        write_log(self.path("a.log"), SESSION_IN)
+        longest = self.longest_name()
+        for length in (longest, longest - 5):
+            with self.subTest(length=length):
+                name = "o" * (length - 4) + ".bin"
+                with open(self.path(name), "wb") as f:
+                    f.write(pack(REC_OUT))
+                run = self.run_in("a.log", name)
+                self.assertCompletedBody(run, b"a.log\ra.log - Ok. (1)   \r\n")
+                self.assertEqual(records(self.path(name)), [REC_IN])
+                self.assertEqual(sorted(os.listdir(self.dir)), ["a.log", name])
+                os.unlink(self.path(name))
 
     def test_permission_failures_as_a_user_meets_them(self):
         write_log(self.path("a.log"), SESSION_IN)

@@ -1,12 +1,16 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,7 +64,7 @@ TEST(DirSearch, YieldsMatchingPlainFilesInByteOrder) {
   EXPECT_EQ(Matches(dir / "?.log"),
             (std::vector<std::string>{"B.log", "a.log", "b.log", "\xE4.log"}));
   EXPECT_TRUE(Matches(dir / "nothing*").empty());
-  EXPECT_TRUE(Matches(dir / "no-such-dir/*.log").empty());
+  EXPECT_TRUE(Matches(dir / "missing.log").empty());
   EXPECT_TRUE(Matches(dir / "dir.log").empty());
 }
 
@@ -74,20 +78,29 @@ TEST(DirSearch, BarePatternSearchesTheCurrentDirectory) {
   EXPECT_EQ(names, std::vector<std::string>{"one.log"});
 }
 
-// A directory that is there but cannot be read fails the search; one that
-// is not there holds nothing. Root reads every directory, so the unreadable
-// case needs an ordinary user.
+// A directory that is not there, is no directory or cannot be read fails
+// the search with the system's code: none of them is an empty directory.
+// Root reads every directory, so the unreadable case needs an ordinary user.
 TEST(DirSearch, ADirectoryThatCannotBeSearchedIsAFailure) {
-  const std::string tooLong = "/" + std::string(5000, 'd') + "/*.log";
-  try {
-    Matches(tooLong);
-    FAIL() << "a path the system cannot take was searched";
-  } catch (const platform::EOSError& e) {
-    EXPECT_EQ(e.Code(), ENAMETOOLONG);
-  }
   TempDir dir;
   WriteFile(dir / "plain", "x");
-  EXPECT_TRUE(Matches(dir / "plain/*.log").empty());
+  const struct {
+    std::string pattern;
+    int code;
+  } cases[] = {
+      {"/" + std::string(5000, 'd') + "/*.log", ENAMETOOLONG},
+      {dir / "no-such-dir/*.log", ENOENT},
+      {dir / "no-such-dir/a.log", ENOENT},
+      {dir / "plain/*.log", ENOTDIR},
+  };
+  for (const auto& c : cases) {
+    try {
+      Matches(c.pattern);
+      ADD_FAILURE() << c.pattern << " was searched";
+    } catch (const platform::EOSError& e) {
+      EXPECT_EQ(e.Code(), c.code) << c.pattern;
+    }
+  }
   if (geteuid() == 0) GTEST_SKIP() << "root may read any directory";
   fs::create_directory(dir / "locked");
   WriteFile(dir / "locked/a.log", "x");
@@ -159,6 +172,190 @@ TEST(WholeFileWriter, TheTargetHoldsTheOldFileOrTheWholeNewOne) {
   device.Write("x", 1);
   device.Commit();
   EXPECT_EQ(platform::FactsOfFile("/dev/null").Kind, platform::FileKind::CharDevice);
+}
+
+// Runs `check` in a child process as an ordinary user, whom a directory
+// that takes no new file holds back (root passes every permission check).
+// Returns what the check found wrong, empty when nothing.
+std::string AsOrdinaryUser(const std::function<std::string()>& check) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    std::string said;
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      said = "cannot become an ordinary user";
+    } else {
+      try {
+        said = check();
+      } catch (const std::exception& e) {
+        said = std::string("raised: ") + e.what();
+      }
+    }
+    if (write(pipeEnds[1], said.data(), said.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+    said.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(pipeEnds[0]);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    said += " (the check did not end as it should)";
+  }
+  return said;
+}
+
+// A target in a directory that takes no new file is written in place: its
+// old bytes are kept in memory, and a write that fails, or a writer gone
+// without Commit, gives them back. Writes fail here on a file-size limit.
+TEST(WholeFileWriter, InPlaceTheOldBytesComeBackOnAFailure) {
+  TempDir dir;
+  fs::permissions(dir.path(), fs::perms::all);
+  fs::create_directory(dir / "ro");
+  const std::string target = dir / "ro/out.bin";
+  const std::string longOld(150, 'o');
+  constexpr rlim_t kLimit = 100;
+  const std::string tooMuch(200, 'n');
+  struct Case {
+    const char* name;
+    std::string old;
+    std::function<std::string()> write;
+    // The target's bytes afterwards.
+    std::string after;
+  };
+  const auto failingWrite = [&](const std::string& message) {
+    return [&, message]() -> std::string {
+      platform::WholeFileWriter writer(target);
+      try {
+        writer.Write(tooMuch.data(), tooMuch.size());
+      } catch (const platform::EInOutError& e) {
+        if (e.Code() != 101 || e.Message() != message) {
+          return "raised " + std::to_string(e.Code()) + " " + e.Message();
+        }
+        return {};
+      }
+      return "the write passed the file-size limit";
+    };
+  };
+  const Case cases[] = {
+      {"committed", "old",
+       [&] {
+         platform::WholeFileWriter writer(target);
+         writer.Write("new", 3);
+         writer.Commit();
+         return std::string();
+       },
+       "new"},
+      {"gone without Commit", "old",
+       [&] {
+         platform::WholeFileWriter writer(target);
+         writer.Write("new bytes", 9);
+         return platform::ReadFileHead(target, 100) == "new bytes" ? std::string()
+                                                                   : "not written in place";
+       },
+       "old"},
+      {"a write that fails", "old", failingWrite("Disk full"), "old"},
+      // The old bytes do not fit under the limit either: the file is torn,
+      // and the failure says so.
+      {"old bytes that cannot be put back", longOld,
+       failingWrite("Disk full (the file's old bytes could not be put back: Disk full)"),
+       longOld.substr(0, kLimit)},
+  };
+  for (const Case& c : cases) {
+    fs::permissions(dir / "ro", fs::perms::all);
+    WriteFile(target, c.old);
+    fs::permissions(target, fs::perms::all);
+    fs::permissions(dir / "ro", fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write |
+                                                   fs::perms::others_write));
+    const std::string said = AsOrdinaryUser([&] {
+      platform::KeepWriteFailuresAsErrors();
+      const rlimit limit{kLimit, kLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no file-size limit");
+      return c.write();
+    });
+    EXPECT_EQ(said, "") << c.name;
+    EXPECT_EQ(platform::ReadFileHead(target, 1000), c.after) << c.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "ro"), fs::directory_iterator()), 1)
+        << c.name;
+  }
+
+  // A file the user may write but not read could not be given its bytes
+  // back: it is not emptied, and the run cannot write it.
+  fs::permissions(dir / "ro", fs::perms::all);
+  WriteFile(target, "old");
+  fs::permissions(target,
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_EQ(AsOrdinaryUser([&] {
+              try {
+                platform::WholeFileWriter writer(target);
+              } catch (const platform::EInOutError& e) {
+                return e.Code() == 5 ? std::string() : e.Message();
+              }
+              return std::string("opened a file it cannot read");
+            }),
+            "");
+  fs::permissions(dir / "ro", fs::perms::all);
+  fs::permissions(target, fs::perms::all);
+  EXPECT_EQ(platform::ReadFileHead(target, 100), "old");
+}
+
+// The new file's name is the target's with ".PID-N.tmp": for a target whose
+// name leaves no room for that within the longest name the directory takes,
+// as much of the target's name is kept as fits, never half a UTF-8
+// character.
+TEST(WholeFileWriter, TheNewFilesNameStaysWithinTheNameLimit) {
+  TempDir dir;
+  const std::size_t limit = platform::NameLengthLimit(dir.path().string());
+  // The limit is the file system's own: a name of it may be made, one byte
+  // more may not.
+  ASSERT_LT(limit, 4096u);
+  EXPECT_TRUE(std::ofstream(dir / std::string(limit, 'n')).good());
+  EXPECT_FALSE(std::ofstream(dir / std::string(limit + 1, 'n')).good());
+  fs::remove(dir / std::string(limit, 'n'));
+
+  const std::string suffix = "." + std::to_string(platform::ProcessId()) + "-0.tmp";
+  std::string utf8;
+  while (utf8.size() + 2 <= limit) utf8 += "\xC3\xA4";
+  const std::string names[] = {std::string(limit, 'x'), std::string(limit - 5, 'y'),
+                               std::string(limit - suffix.size(), 'z'), utf8};
+  for (const std::string& name : names) {
+    const std::string target = dir / name;
+    platform::WholeFileWriter writer(target);
+    writer.Write("bytes", 5);
+    std::vector<std::string> others;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      others.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(others.size(), 1u) << name.size();
+    const std::string& temporary = others[0];
+    EXPECT_LE(temporary.size(), limit) << name.size();
+    const std::size_t kept = temporary.size() - suffix.size();
+    EXPECT_EQ(temporary.substr(kept), suffix) << name.size();
+    EXPECT_EQ(temporary.substr(0, kept), name.substr(0, kept)) << name.size();
+    // Only what does not fit is cut, and a character of two bytes whole.
+    std::size_t room = std::min(name.size(), limit - suffix.size());
+    if (name == utf8) room -= room % 2;
+    EXPECT_EQ(kept, room) << name.size();
+    writer.Commit();
+    EXPECT_EQ(platform::ReadFileHead(target, 100), "bytes") << name.size();
+    fs::remove(target);
+  }
+  // A short name keeps the whole suffix after it.
+  {
+    platform::WholeFileWriter writer(dir / "short.bin");
+    EXPECT_TRUE(fs::exists(dir / ("short.bin" + suffix)));
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 TEST(DeleteFileByName, DeletesOnlyPlainFilesAndLinks) {

@@ -87,9 +87,28 @@ TEST(DirSearch, YieldsFilesOfEveryAttributeAndNoDirectory) {
   EXPECT_EQ(Matches(dir.path().string() + "/*.log"), logs);
   EXPECT_EQ(Matches(dir / "?.log"), (std::vector<std::string>{"a.log", "b.log"}));
   EXPECT_TRUE(Matches(dir / "nothing*").empty());
-  EXPECT_TRUE(Matches(dir / "no-such-dir\\*.log").empty());
+  EXPECT_TRUE(Matches(dir / "missing.log").empty());
   EXPECT_TRUE(Matches(dir / "dir.log").empty());
-  EXPECT_TRUE(Matches("").empty());
+}
+
+// A directory that is not there is no empty directory: the search fails
+// with the code and text the system gives, ERROR_PATH_NOT_FOUND.
+TEST(DirSearch, AMissingDirectoryIsAFailure) {
+  TempDir dir;
+  WriteFile(dir / "plain", "x");
+  for (const std::string& pattern :
+       {dir / "no-such-dir\\*.log", dir / "no-such-dir\\a.log", dir / "no-such-dir/*.log"}) {
+    try {
+      Matches(pattern);
+      ADD_FAILURE() << pattern << " was searched";
+    } catch (const platform::EOSError& e) {
+      EXPECT_EQ(e.Code(), ERROR_PATH_NOT_FOUND) << pattern;
+      EXPECT_EQ(e.Message(), "System Error.  Code: 3.\r\n" + platform::SystemErrorText(3));
+    }
+  }
+  // A file taken for a directory: the code is the system's, whichever it
+  // gives.
+  EXPECT_THROW(Matches(dir / "plain\\*.log"), platform::EOSError);
 }
 
 TEST(DirSearch, BarePatternSearchesTheCurrentDirectory) {
@@ -127,6 +146,37 @@ int InOutCodeOf(void (*operation)(const std::string&), const std::string& path) 
     return e.Code();
   }
   return 0;
+}
+
+// The longest name a file may have in a directory is what the longest path
+// the system's calls take (MAX_PATH characters with the closing NUL) leaves
+// after the directory's full path, at most 255. The new file beside a
+// target of that name keeps as much of it as leaves room for its
+// ".PID-N.tmp"; the target is written as any other.
+TEST(WholeFileWriter, TheNewFilesNameStaysWithinTheNameLimit) {
+  TempDir dir;
+  const std::string full = fs::absolute(dir.path()).string();
+  const std::size_t limit = platform::NameLengthLimit(dir.path().string());
+  ASSERT_EQ(limit, std::min<std::size_t>(255, MAX_PATH - 1 - full.size() - 1));
+  // What the system's calls take: a name of the limit, and none of two
+  // characters more (wine takes a path of one character more than Windows).
+  const auto create = [](const std::string& p) { platform::OutputFile::Create(p); };
+  EXPECT_EQ(InOutCodeOf(create, dir / std::string(limit, 'n')), 0);
+  EXPECT_NE(InOutCodeOf(create, dir / std::string(limit + 2, 'n')), 0);
+  ASSERT_TRUE(platform::DeleteFileByName(dir / std::string(limit, 'n')));
+  EXPECT_EQ(platform::NameLengthLimit("C:\\"), 255u);
+
+  const std::string suffix = "." + std::to_string(platform::ProcessId()) + "-0.tmp";
+  for (const std::size_t length : {limit, limit - 3, limit - suffix.size()}) {
+    const std::string name(length, 'x');
+    platform::WholeFileWriter writer(dir / name);
+    writer.Write("bytes", 5);
+    const std::string temporary = fs::directory_iterator(dir.path())->path().filename().string();
+    EXPECT_EQ(temporary, name.substr(0, limit - suffix.size()) + suffix) << length;
+    writer.Commit();
+    EXPECT_EQ(ReadFile(dir / name), "bytes") << length;
+    fs::remove(dir / name);
+  }
 }
 
 TEST(OutputFile, FailuresCarryTheSystemsCodes) {
