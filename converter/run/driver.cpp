@@ -167,10 +167,9 @@ int Convert(const std::string& pattern, const std::string& output, const TRunOpt
   std::optional<platform::DirSearch> search;
   StartSearch(search, pattern, directory);
 
-  // The output is deleted before the logs are read: whatever it must not be,
-  // it is refused first. The refusal searches the directory again, which
-  // fails as the first search would, should the directory have gone in
-  // between.
+  // Whatever the output must not be, it is refused before a log is read.
+  // The refusal searches the directory again, which fails as the first
+  // search would, should the directory have gone in between.
   std::string refusal;
   try {
     refusal = OutputRefusal(pattern, directory, output);
@@ -184,9 +183,8 @@ int Convert(const std::string& pattern, const std::string& output, const TRunOpt
   std::vector<std::string> names;
   for (; search->Found(); search->Next()) names.push_back(search->Name());
 
-  // A failed delete (no such file, or one that cannot go) is no error.
-  platform::DeleteFileByName(output);
-
+  // The old binary log stays as it is until the new one, complete, takes its
+  // name: a run that fails on the way leaves it untouched.
   THistColl store;
   TStoreSink sink(store, options.showCount);
   // With threads the logs are read ahead, and the binary log is written
