@@ -711,6 +711,31 @@ class Faults(unittest.TestCase):
         finally:
             subprocess.run(["umount", self.path("small")], check=True)
 
+    def test_memory_exhausted_in_a_later_log_keeps_the_old_binary_log(self):
+        # b.log's session holds a line of 150 MB, which the reader keeps whole
+        # and an address space of 100 MB cannot: the run stops there, with
+        # threads after a.log's records went to the new file beside the old.
+        space = 100 << 20
+
+        def limit():
+            resource.setrlimit(resource.RLIMIT_AS, (space, space))
+
+        # A sanitized build reserves more address space than that to start.
+        if self.run_in("--version", preexec_fn=limit).code != 0:
+            self.skipTest("the converter does not start in an address space of 100 MB")
+        sessions = 20000
+        self.write("a.log", b"".join(session_at(n) for n in range(sessions)))
+        huge = line("10:00:00", "   System  : ") + b"x" * 150_000_000
+        self.write("b.log", text(SESSION[:4] + [huge] + SESSION[4:]))
+        for threads in ("4", self.ONE_THREAD):
+            with self.subTest(threads=threads):
+                self.write("out.bin", OLD)
+                run = self.run_in("*.log", "out.bin", preexec_fn=limit, threads=threads)
+                self.assertStopped(run, RULE_BEFORE + ok_line(b"a.log", sessions) +
+                                   b"b.log\r\nError: Out of memory (1)\r\n")
+                self.assertEqual(self.read("out.bin"), OLD)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["a.log", "b.log", "out.bin"])
+
     # ---- a console that fails after the banner ------------------------------------
 
     def test_a_console_whose_reader_goes_leaves_the_binary_log_whole(self):
