@@ -177,7 +177,9 @@ int Convert(const std::string& pattern, const std::string& output, const TRunOpt
     throw SearchFailure(directory, e);
   }
   if (!refusal.empty()) throw platform::Exception(refusal);
-  if (!search->Found()) WriteText("No log matches: " + pattern + std::string(kLineEnd));
+  // No log is a failure too: an empty binary log in place of the old would
+  // pass for a day without sessions.
+  if (!search->Found()) throw platform::Exception("No log matches: " + pattern);
 
   // The search has listed the logs when it started.
   std::vector<std::string> names;
@@ -191,7 +193,7 @@ int Convert(const std::string& pattern, const std::string& output, const TRunOpt
   // while they are; on one thread it is written after the last, as the
   // threads' work is checked against.
   std::optional<TBinaryLogStream> stream;
-  if (options.threading.threads > 1 && !names.empty()) stream.emplace(store, output);
+  if (options.threading.threads > 1) stream.emplace(store, output);
   if (!ReadLogs(directory, names, options, store, sink, stream ? &*stream : nullptr)) {
     return kExitError;
   }

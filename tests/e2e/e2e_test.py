@@ -255,14 +255,31 @@ class EndToEnd(unittest.TestCase):
                             self.assertEqual(f.read(), old)
                         os.unlink(self.path("out.bin"))
 
-    def test_no_matching_log_gives_an_empty_binary_log_and_says_so(self):
-        for pattern in ("none*.log",):
-            with self.subTest(pattern=pattern):
-                with open(self.path("out.bin"), "wb") as f:
-                    f.write(pack(REC_IN))
-                run = self.run_in(pattern, "out.bin")
-                self.assertCompletedBody(run, b"No log matches: " + pattern.encode() + CRLF)
-                self.assertEqual(os.path.getsize(self.path("out.bin")), 0)
+    def test_no_matching_log_stops_the_run_and_keeps_the_output(self):
+        # A day without a log is as much a failure as a log that cannot be
+        # read: no empty binary log takes the old one's place, and none is
+        # made where there was none.
+        os.mkdir(self.path("logs"))
+        write_log(self.path("logs", "a.txt"), SESSION_IN)
+        os.mkdir(self.path("logs", "dir.log"))
+        sep = "\\" if WINDOWS else "/"
+        for pattern in ("none*.log", "missing.log", sep.join(["logs", "*.log"]),
+                        sep.join(["logs", "a.log"])):
+            for old in (pack(REC_IN), None):
+                with self.subTest(pattern=pattern, old=old is not None):
+                    if old is not None:
+                        with open(self.path("out.bin"), "wb") as f:
+                            f.write(old)
+                    run = self.run_in(pattern, "out.bin")
+                    self.assertEqual(run.code, 1, run.out)
+                    self.assertEqual(run.body(),
+                                     RULE_BEFORE + b"No log matches: " + pattern.encode() + CRLF)
+                    if old is None:
+                        self.assertFalse(os.path.exists(self.path("out.bin")))
+                    else:
+                        with open(self.path("out.bin"), "rb") as f:
+                            self.assertEqual(f.read(), old)
+                        os.unlink(self.path("out.bin"))
 
     def test_log_without_sessions_counts_zero(self):
         write_log(self.path("quiet.log"), [line("10:00:00", "Mailer started")])

@@ -293,8 +293,9 @@ class Faults(unittest.TestCase):
     def test_a_log_that_does_not_exist_is_no_log(self):
         self.write("out.bin", OLD)
         run = self.run_in("missing.log", "out.bin")
-        self.assertCompleted(run, b"No log matches: missing.log\r\n")
-        self.assertEqual(self.read("out.bin"), b"")
+        self.assertStopped(run, RULE_BEFORE + b"No log matches: missing.log\r\n")
+        self.assertEqual(self.read("out.bin"), OLD)
+        self.assertEqual(os.listdir(self.dir), ["out.bin"])
 
     def test_a_log_that_cannot_be_read(self):
         self.write("a.log", text(SESSION), mode=0)
@@ -321,13 +322,16 @@ class Faults(unittest.TestCase):
         run = self.run_in("*.log", "out.bin")
         self.assertCompleted(run, ok_line(b"a.log", 1))
         self.assertEqual(records(self.read("out.bin")), [REC])
-        # A FIFO or device named alone matches no file either.
+        # A FIFO or device named alone matches no file either, and the run
+        # stops with the binary log as it was.
+        whole = self.read("out.bin")
         for name in ("fifo.log", "zero.log", "loop.log"):
             with self.subTest(name=name):
                 if os.path.lexists(self.path(name)):
                     run = self.run_in(name, "out.bin")
-                    self.assertCompleted(run, b"No log matches: " + name.encode() + b"\r\n")
-                    self.assertEqual(self.read("out.bin"), b"")
+                    self.assertStopped(run, RULE_BEFORE + b"No log matches: " + name.encode() +
+                                       b"\r\n")
+                    self.assertEqual(self.read("out.bin"), whole)
         self.assertTrue(stat.S_ISFIFO(os.lstat(self.path("fifo.log")).st_mode))
 
     # ---- odd bytes -------------------------------------------------------------
