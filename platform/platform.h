@@ -211,7 +211,7 @@ void RenameOver(const std::string& from, const std::string& to);
 // one) may have: the file system's limit for one component of a path, and on
 // Windows no more than the longest path the system's calls take leaves after
 // the directory's full path. 255 where the system cannot tell (a directory
-// that is not there).
+// that is not there), the largest size_t where the file system sets none.
 std::size_t NameLengthLimit(const std::string& directory);
 
 // ---- Advisory lock ---------------------------------------------------------

@@ -167,10 +167,9 @@ int Convert(const std::string& pattern, const std::string& output, const TRunOpt
   std::optional<platform::DirSearch> search;
   StartSearch(search, pattern, directory);
 
-  // The output is deleted before the logs are read: whatever it must not be,
-  // it is refused first. The refusal searches the directory again, which
-  // fails as the first search would, should the directory have gone in
-  // between.
+  // Whatever the output must not be, it is refused before a log is read.
+  // The refusal searches the directory again, which fails as the first
+  // search would, should the directory have gone in between.
   std::string refusal;
   try {
     refusal = OutputRefusal(pattern, directory, output);
@@ -178,22 +177,23 @@ int Convert(const std::string& pattern, const std::string& output, const TRunOpt
     throw SearchFailure(directory, e);
   }
   if (!refusal.empty()) throw platform::Exception(refusal);
-  if (!search->Found()) WriteText("No log matches: " + pattern + std::string(kLineEnd));
+  // No log is a failure too: an empty binary log in place of the old would
+  // pass for a day without sessions.
+  if (!search->Found()) throw platform::Exception("No log matches: " + pattern);
 
   // The search has listed the logs when it started.
   std::vector<std::string> names;
   for (; search->Found(); search->Next()) names.push_back(search->Name());
 
-  // A failed delete (no such file, or one that cannot go) is no error.
-  platform::DeleteFileByName(output);
-
+  // The old binary log stays as it is until the new one, complete, takes its
+  // name: a run that fails on the way leaves it untouched.
   THistColl store;
   TStoreSink sink(store, options.showCount);
   // With threads the logs are read ahead, and the binary log is written
   // while they are; on one thread it is written after the last, as the
   // threads' work is checked against.
   std::optional<TBinaryLogStream> stream;
-  if (options.threading.threads > 1 && !names.empty()) stream.emplace(store, output);
+  if (options.threading.threads > 1) stream.emplace(store, output);
   if (!ReadLogs(directory, names, options, store, sink, stream ? &*stream : nullptr)) {
     return kExitError;
   }

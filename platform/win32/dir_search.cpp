@@ -37,8 +37,8 @@ DirSearch::DirSearch(const std::string& pattern) : state_(std::make_unique<State
   state_->found = state_->handle != win32::InvalidHandle();
   if (!state_->found) {
     // Only a directory without a match holds no log; anything else (a
-    // missing directory, ERROR_PATH_NOT_FOUND, no right to it, a path too
-    // long, a malformed pattern) is a failure.
+    // directory that is not there, which is ERROR_PATH_NOT_FOUND, no right
+    // to it, a path too long, a malformed pattern) is a failure.
     const DWORD error = ::GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) {
       throw EOSError(static_cast<int>(error));

@@ -255,14 +255,31 @@ class EndToEnd(unittest.TestCase):
                             self.assertEqual(f.read(), old)
                         os.unlink(self.path("out.bin"))
 
-    def test_no_matching_log_gives_an_empty_binary_log_and_says_so(self):
-        for pattern in ("none*.log",):
-            with self.subTest(pattern=pattern):
-                with open(self.path("out.bin"), "wb") as f:
-                    f.write(pack(REC_IN))
-                run = self.run_in(pattern, "out.bin")
-                self.assertCompletedBody(run, b"No log matches: " + pattern.encode() + CRLF)
-                self.assertEqual(os.path.getsize(self.path("out.bin")), 0)
+    def test_no_matching_log_stops_the_run_and_keeps_the_output(self):
+        # A day without a log is as much a failure as a log that cannot be
+        # read: no empty binary log takes the old one's place, and none is
+        # made where there was none.
+        os.mkdir(self.path("logs"))
+        write_log(self.path("logs", "a.txt"), SESSION_IN)
+        os.mkdir(self.path("logs", "dir.log"))
+        sep = "\\" if WINDOWS else "/"
+        for pattern in ("none*.log", "missing.log", sep.join(["logs", "*.log"]),
+                        sep.join(["logs", "a.log"])):
+            for old in (pack(REC_IN), None):
+                with self.subTest(pattern=pattern, old=old is not None):
+                    if old is not None:
+                        with open(self.path("out.bin"), "wb") as f:
+                            f.write(old)
+                    run = self.run_in(pattern, "out.bin")
+                    self.assertEqual(run.code, 1, run.out)
+                    self.assertEqual(run.body(),
+                                     RULE_BEFORE + b"No log matches: " + pattern.encode() + CRLF)
+                    if old is None:
+                        self.assertFalse(os.path.exists(self.path("out.bin")))
+                    else:
+                        with open(self.path("out.bin"), "rb") as f:
+                            self.assertEqual(f.read(), old)
+                        os.unlink(self.path("out.bin"))
 
     def test_log_without_sessions_counts_zero(self):
         write_log(self.path("quiet.log"), [line("10:00:00", "Mailer started")])
@@ -299,8 +316,8 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(records(self.path("out.bin")), [REC_IN])
 
     def test_output_named_as_one_of_the_logs_is_refused(self):
-        # Deleting the output would delete that log before the run failed on
-        # it: the run refuses before it touches anything.
+        # Writing the output would put a binary log in place of that log: the
+        # run refuses before it reads anything.
         write_log(self.path("a.log"), SESSION_IN)
         write_log(self.path("b.log"), SESSION_IN)
         for output in ("a.log", "b.log"):
@@ -353,8 +370,8 @@ class EndToEnd(unittest.TestCase):
                          b"System Error.  Code: 13.\r\nPermission denied\r\n")
 
         os.chmod(self.path("a.log"), 0o644)
-        # A read-only file in a directory the user may write to is deleted
-        # and written anew, as the file system allows.
+        # A read-only file in a directory the user may write to is replaced
+        # by the new one, as the file system allows.
         with open(self.path("ro.bin"), "wb") as f:
             f.write(pack(REC_OUT))
         os.chmod(self.path("ro.bin"), 0o444)
@@ -415,16 +432,20 @@ class CompressedLogs(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.dir, ignore_errors=True)
 
-    def convert(self, logs, pattern="*.log*"):
+    def convert(self, logs, pattern="*.log*", old=None):
         """Runs the converter on the logs, (name, bytes) pairs, in a directory
-        of their own: the console up to the elapsed time, the binary log's
-        bytes (None when there is none) and the exit code."""
+        of their own, over the binary log `old` when given: the console up to
+        the elapsed time, the binary log's bytes (None when there is none) and
+        the exit code."""
         where = tempfile.mkdtemp(dir=self.dir)
         for name, data in logs:
             with open(os.path.join(where, os.fsdecode(name)), "wb") as f:
                 f.write(data)
-        run = Run(where, [pattern, os.path.join("..", "out-" + os.path.basename(where) + ".bin")])
         out = os.path.join(self.dir, "out-" + os.path.basename(where) + ".bin")
+        if old is not None:
+            with open(out, "wb") as f:
+                f.write(old)
+        run = Run(where, [pattern, os.path.join("..", "out-" + os.path.basename(where) + ".bin")])
         binary = None
         if os.path.exists(out):
             with open(out, "rb") as f:
@@ -479,15 +500,18 @@ class CompressedLogs(unittest.TestCase):
             ("bytes after the last member", whole + b"\r\n", b"Damaged compressed log"),
         ]
         for what, data, message in cases:
-            with self.subTest(what):
-                # The log before it is read as usual; the damaged one stops
-                # the run, and the sessions before the damage are not kept.
-                console, binary, code = self.convert([(b"a.log", log), (b"b.log", data)])
-                self.assertEqual(code, 1)
-                self.assertTrue(console.endswith(
-                    RULE_BEFORE + b"a.log\ra.log - Ok. (2)   \r\nb.log\r\nError: " + message +
-                    b" (1)\r\n"), console)
-                self.assertIsNone(binary)
+            for old in (None, pack(REC_IN)):
+                with self.subTest(what, old=old is not None):
+                    # The log before it is read as usual; the damaged one
+                    # stops the run, and the sessions before the damage are
+                    # not kept: the binary log is what it was, or none.
+                    console, binary, code = self.convert([(b"a.log", log), (b"b.log", data)],
+                                                         old=old)
+                    self.assertEqual(code, 1)
+                    self.assertTrue(console.endswith(
+                        RULE_BEFORE + b"a.log\ra.log - Ok. (2)   \r\nb.log\r\nError: " + message +
+                        b" (1)\r\n"), console)
+                    self.assertEqual(binary, old)
 
 
 def project_version():

@@ -115,6 +115,11 @@ def record_at(n):
     return RECORD.pack(2, 5020, n % 65536, 0, T_NOV10 + n, 0, 0, 0, 0, 0, INCOMING | COMPLETED)
 
 
+def records_of(sessions):
+    """The binary log of session_at(n) for every n of `sessions`."""
+    return b"".join(record_at(n) for n in sessions)
+
+
 def records(data):
     assert len(data) % RECORD.size == 0, len(data)
     return [RECORD.unpack_from(data, i) for i in range(0, len(data), RECORD.size)]
@@ -288,8 +293,9 @@ class Faults(unittest.TestCase):
     def test_a_log_that_does_not_exist_is_no_log(self):
         self.write("out.bin", OLD)
         run = self.run_in("missing.log", "out.bin")
-        self.assertCompleted(run, b"No log matches: missing.log\r\n")
-        self.assertEqual(self.read("out.bin"), b"")
+        self.assertStopped(run, RULE_BEFORE + b"No log matches: missing.log\r\n")
+        self.assertEqual(self.read("out.bin"), OLD)
+        self.assertEqual(os.listdir(self.dir), ["out.bin"])
 
     def test_a_log_that_cannot_be_read(self):
         self.write("a.log", text(SESSION), mode=0)
@@ -297,7 +303,8 @@ class Faults(unittest.TestCase):
         run = self.run_in("a.log", "out.bin", as_user=True)
         self.assertStopped(run, RULE_BEFORE + b"a.log"
                            b"System Error.  Code: 13.\r\nPermission denied\r\n")
-        self.assertFalse(os.path.exists(self.path("out.bin")))
+        self.assertEqual(self.read("out.bin"), OLD)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["a.log", "out.bin"])
         self.assertEqual(os.stat(self.path("a.log")).st_size, len(text(SESSION)))
 
     def test_entries_that_are_no_plain_file_are_passed_over_without_blocking(self):
@@ -315,13 +322,16 @@ class Faults(unittest.TestCase):
         run = self.run_in("*.log", "out.bin")
         self.assertCompleted(run, ok_line(b"a.log", 1))
         self.assertEqual(records(self.read("out.bin")), [REC])
-        # A FIFO or device named alone matches no file either.
+        # A FIFO or device named alone matches no file either, and the run
+        # stops with the binary log as it was.
+        whole = self.read("out.bin")
         for name in ("fifo.log", "zero.log", "loop.log"):
             with self.subTest(name=name):
                 if os.path.lexists(self.path(name)):
                     run = self.run_in(name, "out.bin")
-                    self.assertCompleted(run, b"No log matches: " + name.encode() + b"\r\n")
-                    self.assertEqual(self.read("out.bin"), b"")
+                    self.assertStopped(run, RULE_BEFORE + b"No log matches: " + name.encode() +
+                                       b"\r\n")
+                    self.assertEqual(self.read("out.bin"), whole)
         self.assertTrue(stat.S_ISFIFO(os.lstat(self.path("fifo.log")).st_mode))
 
     # ---- odd bytes -------------------------------------------------------------
@@ -384,8 +394,8 @@ class Faults(unittest.TestCase):
 
     def test_read_only_output_and_read_only_directory(self):
         self.write("a.log", text(SESSION))
-        # A read-only file in a directory the user may write to goes, as the
-        # file system allows, and is written anew.
+        # A read-only file in a directory the user may write to is replaced
+        # by the new one, as the file system allows.
         self.write("ro.bin", OLD, mode=0o444)
         run = self.run_in("a.log", "ro.bin", as_user=True)
         self.assertCompleted(run, ok_line(b"a.log", 1))
@@ -402,9 +412,9 @@ class Faults(unittest.TestCase):
         self.assertEqual(self.read("ro-dir/ro.bin"), OLD)
         self.assertFalse(os.path.exists(self.path("ro-dir", "new.bin")))
 
-    # The old binary log cannot be deleted in a read-only directory, and no
-    # new file can be made beside it, but it can still be opened for writing:
-    # it is emptied and written in place, never appended to.
+    # No new file can be made beside the old binary log in a read-only
+    # directory, but the old one can still be opened for writing: it is
+    # emptied and written in place, never appended to.
     def test_writable_output_in_a_read_only_directory_is_written_in_place(self):
         self.write("a.log", text(SESSION))
         os.mkdir(self.path("ro-dir"))
@@ -414,6 +424,37 @@ class Faults(unittest.TestCase):
         self.assertCompleted(run, ok_line(b"a.log", 1))
         self.assertEqual(self.read("ro-dir/out.bin"), RECORD.pack(*REC))
         self.assertEqual(os.listdir(self.path("ro-dir")), ["out.bin"])
+
+    # Written in place, the binary log's old bytes are kept in memory: a write
+    # that fails on the file-size limit puts them back before the run stops.
+    # Old bytes that do not fit under the limit either cannot be put back, and
+    # the run says so.
+    def test_a_failure_in_place_puts_the_old_bytes_back(self):
+        sessions = 1000
+        self.write("a.log", b"".join(session_at(n) for n in range(sessions)))
+        os.mkdir(self.path("ro-dir"))
+        os.chmod(self.path("ro-dir"), 0o555)
+        limit_bytes = 10000
+
+        def limit():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit_bytes, limit_bytes))
+
+        more_than_the_limit = OLD * (limit_bytes // len(OLD) + 1)
+        cases = [
+            (OLD * 3, b"Disk full\r\n", OLD * 3),
+            (more_than_the_limit,
+             b"Disk full (the file's old bytes could not be put back: Disk full)\r\n",
+             more_than_the_limit[:limit_bytes]),
+        ]
+        for old, message, after in cases:
+            with self.subTest(old=len(old)):
+                os.chmod(self.path("ro-dir"), 0o755)
+                self.write("ro-dir/out.bin", old, mode=0o666)
+                os.chmod(self.path("ro-dir"), 0o555)
+                run = self.run_in("a.log", "ro-dir/out.bin", as_user=True, preexec_fn=limit)
+                self.assertStopped(run, RULE_BEFORE + ok_line(b"a.log", sessions) + message)
+                self.assertEqual(self.read("ro-dir/out.bin"), after)
+                self.assertEqual(os.listdir(self.path("ro-dir")), ["out.bin"])
 
     def test_output_on_a_full_disk(self):
         self.write("a.log", text(SESSION))
@@ -449,8 +490,8 @@ class Faults(unittest.TestCase):
         self.assertTrue(stat.S_ISSOCK(os.lstat(self.path("sock.bin")).st_mode))
 
     def test_output_named_as_one_of_the_logs_is_refused_and_loses_no_log(self):
-        # Deleting the output first would delete that log before the run
-        # failed on it; the run refuses before it touches anything.
+        # Writing the output would put a binary log in place of that log;
+        # the run refuses before it reads anything.
         for output in ("a.log", "b.log", "./b.log"):
             with self.subTest(output=output):
                 self.write("a.log", text(SESSION))
@@ -598,8 +639,8 @@ class Faults(unittest.TestCase):
     def test_two_runs_on_one_output_each_leave_one_whole_binary_log(self):
         self.write_paused_log()
         self.write("out.bin", OLD)
-        # Both runs are in the middle of a.log, so both have deleted the
-        # output, before either writes it.
+        # Both runs are in the middle of a.log, before either has its binary
+        # log complete; each gives it its name whole.
         first = self.start_paused()
         try:
             second = self.start_paused()
@@ -612,7 +653,7 @@ class Faults(unittest.TestCase):
                              b"".join(record_at(i) for i in range(PAUSED_SESSIONS)))
         self.assertEqual(sorted(os.listdir(self.dir)), ["a.log", "out.bin"])
 
-    def test_a_run_killed_before_its_binary_log_is_complete_leaves_none(self):
+    def test_a_run_killed_before_its_binary_log_is_complete_keeps_the_old_one(self):
         strace = shutil.which("strace")
         if strace is None:
             self.skipTest("strace is needed to stop the run at a given system call")
@@ -620,7 +661,8 @@ class Faults(unittest.TestCase):
         whole = b"".join(record_at(n) for n in range(20000))
         # The run is killed as it syncs the new file, every record written, or
         # as it renames it: each moment at which the old writer had left a
-        # binary log that read as complete.
+        # binary log that read as complete. The old binary log is still there,
+        # byte for byte; only the new file may be left beside it.
         for calls in ("fsync,fdatasync", "rename,renameat,renameat2"):
             with self.subTest(calls=calls):
                 self.write("out.bin", OLD)
@@ -629,9 +671,9 @@ class Faults(unittest.TestCase):
                                    cwd=self.dir, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.PIPE, timeout=300)
                 self.assertIn(p.returncode, (-9, 137), p.stderr)
-                self.assertFalse(os.path.exists(self.path("out.bin")))
+                self.assertEqual(self.read("out.bin"), OLD)
                 for name in os.listdir(self.dir):
-                    self.assertRegex(name, r"\Aa\.log\Z|\Aout\.bin\.\d+-\d+\.tmp\Z")
+                    self.assertRegex(name, r"\A(a\.log|out\.bin|out\.bin\.\d+-\d+\.tmp)\Z")
         # What a killed run left beside it is no hindrance to the next one.
         run = self.run_in("a.log", "out.bin")
         self.assertCompleted(run, ok_line(b"a.log", 20000))
@@ -643,9 +685,17 @@ class Faults(unittest.TestCase):
         def limit():
             resource.setrlimit(resource.RLIMIT_FSIZE, (10000, 10000))
 
-        run = self.run_in("a.log", "out.bin", preexec_fn=limit)
-        self.assertStopped(run, RULE_BEFORE + ok_line(b"a.log", 1000) + b"Disk full\r\n")
-        self.assertEqual(os.listdir(self.dir), ["a.log"])
+        for old in (None, OLD):
+            with self.subTest(old=old is not None):
+                if old is not None:
+                    self.write("out.bin", old)
+                run = self.run_in("a.log", "out.bin", preexec_fn=limit)
+                self.assertStopped(run, RULE_BEFORE + ok_line(b"a.log", 1000) + b"Disk full\r\n")
+                if old is None:
+                    self.assertEqual(os.listdir(self.dir), ["a.log"])
+                else:
+                    self.assertEqual(self.read("out.bin"), old)
+                    self.assertEqual(sorted(os.listdir(self.dir)), ["a.log", "out.bin"])
 
     def test_a_full_file_system(self):
         if os.geteuid() != 0:
@@ -660,9 +710,35 @@ class Faults(unittest.TestCase):
             self.write("small/out.bin", OLD)
             run = self.run_in("a.log", "small/out.bin")
             self.assertStopped(run, RULE_BEFORE + ok_line(b"a.log", 5000) + b"Disk full\r\n")
-            self.assertEqual(os.listdir(self.path("small")), [])
+            self.assertEqual(os.listdir(self.path("small")), ["out.bin"])
+            self.assertEqual(self.read("small/out.bin"), OLD)
         finally:
             subprocess.run(["umount", self.path("small")], check=True)
+
+    def test_memory_exhausted_in_a_later_log_keeps_the_old_binary_log(self):
+        # b.log's session holds a line of 150 MB, which the reader keeps whole
+        # and an address space of 100 MB cannot: the run stops there, with
+        # threads after a.log's records went to the new file beside the old.
+        space = 100 << 20
+
+        def limit():
+            resource.setrlimit(resource.RLIMIT_AS, (space, space))
+
+        # A sanitized build reserves more address space than that to start.
+        if self.run_in("--version", preexec_fn=limit).code != 0:
+            self.skipTest("the converter does not start in an address space of 100 MB")
+        sessions = 20000
+        self.write("a.log", b"".join(session_at(n) for n in range(sessions)))
+        huge = line("10:00:00", "   System  : ") + b"x" * 150_000_000
+        self.write("b.log", text(SESSION[:4] + [huge] + SESSION[4:]))
+        for threads in ("4", self.ONE_THREAD):
+            with self.subTest(threads=threads):
+                self.write("out.bin", OLD)
+                run = self.run_in("*.log", "out.bin", preexec_fn=limit, threads=threads)
+                self.assertStopped(run, RULE_BEFORE + ok_line(b"a.log", sessions) +
+                                   b"b.log\r\nError: Out of memory (1)\r\n")
+                self.assertEqual(self.read("out.bin"), OLD)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["a.log", "b.log", "out.bin"])
 
     # ---- a console that fails after the banner ------------------------------------
 
@@ -721,8 +797,9 @@ class Faults(unittest.TestCase):
 
     def start_paused(self, output="out.bin", threads=None):
         """Starts the converter with /ShowCount and reads its console until it
-        is in the middle of a.log, as told above: by then it has deleted its
-        output and not yet written it. Returns the paused run."""
+        is in the middle of a.log, as told above: by then its new binary log
+        is not yet complete, and the output is what it was. Returns the paused
+        run."""
         return PausedRun(self, RUNNER + [EXE, "*.log", output, "/ShowCount"], threads=threads)
 
     # A run on threads parses its logs ahead of its console, so that a change
@@ -804,12 +881,14 @@ class Faults(unittest.TestCase):
         # is an error, not the end of the log.
         data = gzip.compress(self.paused_sessions(0, PAUSED_SESSIONS), mtime=0)
         self.write("a.log", data)
+        self.write("out.bin", OLD)
         run, _ = self.run_paused_in_a_log(lambda: os.truncate(self.path("a.log"), len(data) // 2),
                                           self.ONE_THREAD)
         self.assertEqual(run.code, 1, run.out[-300:])
         self.assertTrue(run.out.endswith(b"\r\nError: Compressed log ends unexpectedly (1)\r\n"),
                         run.out[-300:])
-        self.assertFalse(os.path.exists(self.path("out.bin")))
+        self.assertEqual(self.read("out.bin"), OLD)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["a.log", "out.bin"])
 
     def test_later_log_changed_after_the_search_found_it(self):
         # The search lists the logs when the run starts; b.log's turn comes
@@ -835,6 +914,7 @@ class Faults(unittest.TestCase):
                     os.unlink(self.path(name))
                 self.write_paused_log()
                 self.write("b.log", text(SESSION))
+                self.write("out.bin", OLD)
                 run, _ = self.run_paused_in_a_log(change, self.ONE_THREAD)
                 self.assertEqual(run.code, code, run.out[-300:])
                 self.assertEqual(self.shown_counts(run, b"a.log"), [PAUSED_SESSIONS])
@@ -845,7 +925,35 @@ class Faults(unittest.TestCase):
                                      b"".join(record_at(i) for i in range(PAUSED_SESSIONS)))
                 else:
                     self.assertTrue(run.out.endswith(b"\r\n" + tail), run.out[-300:])
-                    self.assertFalse(os.path.exists(self.path("out.bin")))
+                    self.assertEqual(self.read("out.bin"), OLD)
+
+    def test_a_log_that_fails_in_the_middle_keeps_the_old_binary_log(self):
+        # With threads the new binary log is written beside the old one while
+        # the logs are read, a.log's records among them; on one thread it
+        # would be written after the last. Either way the run that stops at
+        # b.log leaves the old one as it was and nothing of its own.
+        sessions = 20000
+        first = b"".join(session_at(n) for n in range(sessions))
+        damaged = gzip.compress(text(SESSION), mtime=0)
+        damaged = damaged[:-8] + bytes([damaged[-8] ^ 1]) + damaged[-7:]
+        cases = [
+            ("unreadable", text(SESSION), 0,
+             b"b.log" + b"System Error.  Code: 13.\r\nPermission denied\r\n"),
+            ("damaged compressed", damaged, 0o644,
+             b"b.log\r\nError: Damaged compressed log (1)\r\n"),
+        ]
+        for what, data, mode, failure in cases:
+            for threads in ("4", self.ONE_THREAD):
+                with self.subTest(log=what, threads=threads):
+                    self.write("a.log", first)
+                    self.write("b.log", data, mode=mode)
+                    self.write("c.log", text(SESSION))
+                    self.write("out.bin", OLD)
+                    run = self.run_in("*.log", "out.bin", as_user=True, threads=threads)
+                    self.assertStopped(run, RULE_BEFORE + ok_line(b"a.log", sessions) + failure)
+                    self.assertEqual(self.read("out.bin"), OLD)
+                    self.assertEqual(sorted(os.listdir(self.dir)),
+                                     ["a.log", "b.log", "c.log", "out.bin"])
 
     # ---- size ------------------------------------------------------------------
 

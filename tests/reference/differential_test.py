@@ -148,6 +148,17 @@ def check(exe, base, logdir, pattern, logs, args, tz, use_utc, bias, show_count,
 
     problems = ["  TZ=%s LC_ALL=C, in %s: %s" % (tz, cwd, " ".join("'%s'" % c for c in cmd)),
                 "  model: use_utc=%s bias=%d show_count=%s" % (use_utc, bias, show_count)]
+    if expected_bin is None:
+        # No log matched: the run stops after saying so, and writes nothing.
+        said = proc.stdout.split(OPEN_RULE, 1)[-1]
+        if proc.returncode != 1:
+            problems.append("exit code %d, expected 1" % proc.returncode)
+        if said != expected_progress:
+            problems.append("console after the opening rule %r, expected %r"
+                            % (said[-800:], expected_progress))
+        if os.path.exists(out_path):
+            problems.append("a binary log was written")
+        return problems if len(problems) > 2 else []
     if proc.returncode != 0:
         problems.append("exit code %d, expected 0; stderr %r" % (proc.returncode, proc.stderr[-500:]))
     actual_progress = progress_of(proc.stdout)

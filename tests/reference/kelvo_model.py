@@ -547,13 +547,14 @@ def convert(logs, use_utc=False, bias=0, show_count=False, pattern=b"*"):
     directory search yields them.  bias is UtcBias in minutes (minutes to
     add to local time to obtain UTC) and matters only with use_utc; pattern
     is the log pattern, named when no log matches it.
-    Returns (binary_log_bytes, progress_text)."""
+    Returns (binary_log_bytes, progress_text).  No log at all is a failed
+    run: it writes no binary log (None) and says so."""
     if sys.getrecursionlimit() < 100000:
         sys.setrecursionlimit(100000)
     store = []
     out = bytearray()
     if not logs:
-        out += b"No log matches: " + os.fsencode(pattern) + b"\r\n"
+        return None, b"No log matches: " + os.fsencode(pattern) + b"\r\n"
     previous = 0
     for name, data in sorted(logs, key=lambda nd: nd[0]):
         if isinstance(name, str):
