@@ -612,8 +612,12 @@ int RunAdd(const Options& options, const RecordFilter& filter, TextOut& out, Tex
       !refusal.empty()) {
     return Refuse(err, refusal);
   }
-  const bool missing = platform::FactsOfFile(history).Kind == platform::FileKind::Missing;
+  const platform::FileFacts facts = platform::FactsOfFile(history);
+  const bool missing = facts.Kind == platform::FileKind::Missing;
   std::vector<converter::THistRec> held;
+  // A history of years is millions of records: grown record by record, the
+  // vector would take up to twice their room.
+  held.reserve(static_cast<std::size_t>(facts.Size) / converter::kHistRecSize);
   if (!missing) {
     const int code = ReadFile(history, RecordFilter{}, out, err,
                               [&held](const converter::THistRec& rec) { held.push_back(rec); });
