@@ -82,7 +82,7 @@ constexpr const char* kTimes =
 
 constexpr const char* kExitStatus =
     "Exit status: 0 on success, 1 when a file cannot be read or is no binary log (or\n"
-    "the output cannot be written), 2 on a usage error.";
+    "the output is refused or cannot be written), 2 on a usage error.";
 
 constexpr const char* kFilters =
     "A FILE of - is standard input; a FIFO or a pipe by name is read as a stream.\n"
@@ -696,7 +696,8 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   CLI::App app(
       "kelvostat lists the records of binary logs written by kelvo2bin, sums them up\n"
       "per remote node or net, per hour of the day, or per day, week, month or year,\n"
-      "and reports them as text to post or as a web page.",
+      "and reports them as text to post or as a web page; it merges binary logs and\n"
+      "adds each night's to a history of them.",
       std::string(kProgram));
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string(kProgram) + " " + KELVO_VERSION,
@@ -731,7 +732,7 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   AddAddressAndTimeFilters(*merge, options);
   merge->footer(WriterFooter(kMerge, kMergeLock));
 
-  CLI::App* add = app.add_subcommand("add", "Add the records of binary logs to a history");
+  CLI::App* add = app.add_subcommand("add", "The new records of binary logs added to a history");
   add->group("Commands");
   add->add_option("HISTORY", options.History, "The binary log to add to, created when missing")
       ->required()
