@@ -536,17 +536,29 @@ int WriteOutput(const std::string& name, const std::vector<converter::THistRec>&
   return kExitOk;
 }
 
+// Whether an output is judged before its lock is taken as well as after:
+// only while its lock file is still to be made, so that a refused output
+// leaves no file behind. Once the lock file is there, the output is judged
+// under the lock alone: on Windows a file open for no more than a look
+// cannot be renamed over, and a writer that looked while the lock's holder
+// renamed would make that one fail.
+bool JudgedBeforeTheLock(const std::string& output) {
+  return platform::FactsOfFile(LockFileName(output)).Kind == platform::FileKind::Missing;
+}
+
 int RunMerge(const Options& options, const RecordFilter& filter, TextOut& out, TextSink& err) {
   const std::string& output = options.Output;
-  // Told before the lock file is made: a refused output leaves no trace.
-  if (const std::string refusal = BinaryLogOutputRefusal(output, Devices::kWritten);
-      !refusal.empty()) {
-    return Refuse(err, refusal);
+  const bool judgedBefore = JudgedBeforeTheLock(output);
+  if (judgedBefore) {
+    if (const std::string refusal = BinaryLogOutputRefusal(output, Devices::kWritten);
+        !refusal.empty()) {
+      return Refuse(err, refusal);
+    }
   }
   // A device is written directly, replacing nothing, and has no place beside
   // it for a lock file.
   std::unique_ptr<platform::FileLock> lock;
-  if (platform::FactsOfFile(output).Kind != platform::FileKind::CharDevice) {
+  if (!judgedBefore || platform::FactsOfFile(output).Kind != platform::FileKind::CharDevice) {
     lock = LockOutput(output, err);
     if (!lock) return kExitFailure;
     // Another writer may have been at it while this one waited.
@@ -590,10 +602,11 @@ std::string NearDuplicateWarning(const std::string& history, const HistoryAdditi
 
 int RunAdd(const Options& options, const RecordFilter& filter, TextOut& out, TextSink& err) {
   const std::string& history = options.History;
-  // Told before the lock file is made: a refused history leaves no trace.
-  if (const std::string refusal = BinaryLogOutputRefusal(history, Devices::kRefused);
-      !refusal.empty()) {
-    return Refuse(err, refusal);
+  if (JudgedBeforeTheLock(history)) {
+    if (const std::string refusal = BinaryLogOutputRefusal(history, Devices::kRefused);
+        !refusal.empty()) {
+      return Refuse(err, refusal);
+    }
   }
   // The nights are read before the lock is taken: however slowly they come
   // (a pipe, a slow disk), no other writer of the history waits for them.
@@ -608,6 +621,7 @@ int RunAdd(const Options& options, const RecordFilter& filter, TextOut& out, Tex
   // that no other writer's records come in between and are lost.
   const std::unique_ptr<platform::FileLock> lock = LockOutput(history, err);
   if (!lock) return kExitFailure;
+  // Another writer may have been at it while this one waited.
   if (const std::string refusal = BinaryLogOutputRefusal(history, Devices::kRefused);
       !refusal.empty()) {
     return Refuse(err, refusal);

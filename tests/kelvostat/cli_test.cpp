@@ -412,6 +412,15 @@ TEST_F(Cli, NoOutputReplacesAFileOfAnotherKind) {
     EXPECT_EQ(Read(log_), logBytes);
     EXPECT_EQ(Read(cut_), cutBytes);
   }
+  // With its lock file there, an output is judged under the lock.
+  Write("notes.txt.lock", "");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"add", notes, log_}, {"merge", "-o", notes, log_}}) {
+    const Result r = RunWith(args);
+    EXPECT_EQ(r.code, kExitFailure) << args[0];
+    EXPECT_EQ(r.err, "kelvostat: The output file is not a binary log: " + notes + "\n");
+    EXPECT_EQ(Read(notes), notesBytes);
+  }
 }
 
 TEST_F(Cli, OutputsOfTheirOwnKindAreWritten) {
