@@ -82,7 +82,7 @@ constexpr const char* kTimes =
 
 constexpr const char* kExitStatus =
     "Exit status: 0 on success, 1 when a file cannot be read or is no binary log (or\n"
-    "the output cannot be written), 2 on a usage error.";
+    "the output is refused or cannot be written), 2 on a usage error.";
 
 constexpr const char* kFilters =
     "A FILE of - is standard input; a FIFO or a pipe by name is read as a stream.\n"
@@ -546,17 +546,29 @@ int WriteOutput(const std::string& name, const std::vector<converter::THistRec>&
   return kExitOk;
 }
 
+// Whether an output is judged before its lock is taken as well as after:
+// only while its lock file is still to be made, so that a refused output
+// leaves no file behind. Once the lock file is there, the output is judged
+// under the lock alone: on Windows a file open for no more than a look
+// cannot be renamed over, and a writer that looked while the lock's holder
+// renamed would make that one fail.
+bool JudgedBeforeTheLock(const std::string& output) {
+  return platform::FactsOfFile(LockFileName(output)).Kind == platform::FileKind::Missing;
+}
+
 int RunMerge(const Options& options, const RecordFilter& filter, TextOut& out, TextSink& err) {
   const std::string& output = options.Output;
-  // Told before the lock file is made: a refused output leaves no trace.
-  if (const std::string refusal = BinaryLogOutputRefusal(output, Devices::kWritten);
-      !refusal.empty()) {
-    return Refuse(err, refusal);
+  const bool judgedBefore = JudgedBeforeTheLock(output);
+  if (judgedBefore) {
+    if (const std::string refusal = BinaryLogOutputRefusal(output, Devices::kWritten);
+        !refusal.empty()) {
+      return Refuse(err, refusal);
+    }
   }
   // A device is written directly, replacing nothing, and has no place beside
   // it for a lock file.
   std::unique_ptr<platform::FileLock> lock;
-  if (platform::FactsOfFile(output).Kind != platform::FileKind::CharDevice) {
+  if (!judgedBefore || platform::FactsOfFile(output).Kind != platform::FileKind::CharDevice) {
     lock = LockOutput(output, err);
     if (!lock) return kExitFailure;
     // Another writer may have been at it while this one waited.
@@ -600,10 +612,11 @@ std::string NearDuplicateWarning(const std::string& history, const HistoryAdditi
 
 int RunAdd(const Options& options, const RecordFilter& filter, TextOut& out, TextSink& err) {
   const std::string& history = options.History;
-  // Told before the lock file is made: a refused history leaves no trace.
-  if (const std::string refusal = BinaryLogOutputRefusal(history, Devices::kRefused);
-      !refusal.empty()) {
-    return Refuse(err, refusal);
+  if (JudgedBeforeTheLock(history)) {
+    if (const std::string refusal = BinaryLogOutputRefusal(history, Devices::kRefused);
+        !refusal.empty()) {
+      return Refuse(err, refusal);
+    }
   }
   // The nights are read before the lock is taken: however slowly they come
   // (a pipe, a slow disk), no other writer of the history waits for them.
@@ -618,12 +631,17 @@ int RunAdd(const Options& options, const RecordFilter& filter, TextOut& out, Tex
   // that no other writer's records come in between and are lost.
   const std::unique_ptr<platform::FileLock> lock = LockOutput(history, err);
   if (!lock) return kExitFailure;
+  // Another writer may have been at it while this one waited.
   if (const std::string refusal = BinaryLogOutputRefusal(history, Devices::kRefused);
       !refusal.empty()) {
     return Refuse(err, refusal);
   }
-  const bool missing = platform::FactsOfFile(history).Kind == platform::FileKind::Missing;
+  const platform::FileFacts facts = platform::FactsOfFile(history);
+  const bool missing = facts.Kind == platform::FileKind::Missing;
   std::vector<converter::THistRec> held;
+  // A history of years is millions of records: grown record by record, the
+  // vector would take up to twice their room.
+  held.reserve(static_cast<std::size_t>(facts.Size) / converter::kHistRecSize);
   if (!missing) {
     const int code = ReadFile(history, RecordFilter{}, out, err,
                               [&held](const converter::THistRec& rec) { held.push_back(rec); });
@@ -702,7 +720,8 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   CLI::App app(
       "kelvostat lists the records of binary logs written by kelvo2bin, sums them up\n"
       "per remote node or net, per hour of the day, or per day, week, month or year,\n"
-      "and reports them as text to post or as a web page.",
+      "and reports them as text to post or as a web page; it merges binary logs and\n"
+      "adds each night's to a history of them.",
       std::string(kProgram));
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string(kProgram) + " " + KELVO_VERSION,
@@ -737,7 +756,7 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   AddAddressAndTimeFilters(*merge, options);
   merge->footer(WriterFooter(kMerge, kMergeLock));
 
-  CLI::App* add = app.add_subcommand("add", "Add the records of binary logs to a history");
+  CLI::App* add = app.add_subcommand("add", "The new records of binary logs added to a history");
   add->group("Commands");
   add->add_option("HISTORY", options.History, "The binary log to add to, created when missing")
       ->required()

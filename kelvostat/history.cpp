@@ -70,40 +70,42 @@ std::vector<bool> Repeats(const std::vector<THistRec>& records) {
 
 HistoryAddition AddToHistory(std::vector<THistRec> held, const std::vector<THistRec>& offered) {
   CheckCount(held.size() + offered.size());
-  const std::vector<Index> index = InImageOrder(held);
-  const std::vector<bool> repeat = Repeats(offered);
-
   HistoryAddition result;
   std::vector<THistRec> added;
-  for (std::size_t k = 0; k < offered.size(); ++k) {
-    const THistRec& rec = offered[k];
-    if (repeat[k]) {
-      ++result.AlreadyHeld;
-      continue;
-    }
-    // The held records of the session stand together in the image order,
-    // sorted by the rest of their bytes.
-    const auto session =
-        std::equal_range(index.begin(), index.end(), rec, [&held](const auto& a, const auto& b) {
-          return SessionKey(Of(held, a)) < SessionKey(Of(held, b));
-        });
-    const auto same = std::lower_bound(
-        session.first, session.second, rec,
-        [&held](Index i, const THistRec& r) { return ImageKey(held[i]) < ImageKey(r); });
-    if (same != session.second && ImageKey(held[*same]) == ImageKey(rec)) {
-      ++result.AlreadyHeld;
-      continue;
-    }
-    if (session.first != session.second) {
-      if (result.NearDuplicates == 0 || rec.StartTime < result.FirstNearStart) {
-        result.FirstNearStart = rec.StartTime;
+  {
+    // The indices are gone before the sort, which needs more memory of its own.
+    const std::vector<Index> index = InImageOrder(held);
+    const std::vector<bool> repeat = Repeats(offered);
+    for (std::size_t k = 0; k < offered.size(); ++k) {
+      const THistRec& rec = offered[k];
+      if (repeat[k]) {
+        ++result.AlreadyHeld;
+        continue;
       }
-      if (result.NearDuplicates == 0 || rec.StartTime > result.LastNearStart) {
-        result.LastNearStart = rec.StartTime;
+      // The held records of the session stand together in the image order,
+      // sorted by the rest of their bytes.
+      const auto session =
+          std::equal_range(index.begin(), index.end(), rec, [&held](const auto& a, const auto& b) {
+            return SessionKey(Of(held, a)) < SessionKey(Of(held, b));
+          });
+      const auto same = std::lower_bound(
+          session.first, session.second, rec,
+          [&held](Index i, const THistRec& r) { return ImageKey(held[i]) < ImageKey(r); });
+      if (same != session.second && ImageKey(held[*same]) == ImageKey(rec)) {
+        ++result.AlreadyHeld;
+        continue;
       }
-      ++result.NearDuplicates;
+      if (session.first != session.second) {
+        if (result.NearDuplicates == 0 || rec.StartTime < result.FirstNearStart) {
+          result.FirstNearStart = rec.StartTime;
+        }
+        if (result.NearDuplicates == 0 || rec.StartTime > result.LastNearStart) {
+          result.LastNearStart = rec.StartTime;
+        }
+        ++result.NearDuplicates;
+      }
+      added.push_back(rec);
     }
-    added.push_back(rec);
   }
   result.Added = added.size();
   result.Records = std::move(held);

@@ -185,13 +185,14 @@ TEST_F(Cli, HelpGoesToStandardOutput) {
       {{"-?"}, "Usage: kelvostat [OPTIONS] COMMAND"},
       {{"hours", "/?"}, "Usage: kelvostat hours [OPTIONS] FILE..."},
       {{"merge", "-?"}, "Usage: kelvostat merge [OPTIONS] FILE..."},
+      {{"add", "--help"}, "Usage: kelvostat add [OPTIONS] HISTORY FILE..."},
   };
   for (const Case& c : cases) {
     const Result r = RunWith(c.args);
     EXPECT_EQ(r.code, kExitOk) << c.args[0];
     EXPECT_NE(r.out.find(c.usage), std::string::npos) << r.out;
     // Every command that shows dates says which time base they are in.
-    if (c.args[0] != "merge") {
+    if (c.args[0] != "merge" && c.args[0] != "add") {
       EXPECT_NE(r.out.find("/UseUTC"), std::string::npos) << r.out;
     }
     EXPECT_EQ(r.err, "");
@@ -410,6 +411,15 @@ TEST_F(Cli, NoOutputReplacesAFileOfAnotherKind) {
     EXPECT_EQ(Read(notes), notesBytes);
     EXPECT_EQ(Read(log_), logBytes);
     EXPECT_EQ(Read(cut_), cutBytes);
+  }
+  // With its lock file there, an output is judged under the lock.
+  Write("notes.txt.lock", "");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"add", notes, log_}, {"merge", "-o", notes, log_}}) {
+    const Result r = RunWith(args);
+    EXPECT_EQ(r.code, kExitFailure) << args[0];
+    EXPECT_EQ(r.err, "kelvostat: The output file is not a binary log: " + notes + "\n");
+    EXPECT_EQ(Read(notes), notesBytes);
   }
 }
 

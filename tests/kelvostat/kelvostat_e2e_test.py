@@ -18,6 +18,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -730,6 +731,175 @@ class Merge(KelvostatTest):
         # The lock file beside it is the first thing that cannot be made.
         self.assertTrue(run.err.startswith(f"kelvostat: cannot lock {nowhere}.lock: "), run.err)
         self.assertEqual(Run(["merge", good]).code, 2)
+
+
+def night_records(day, nodes):
+    """A night's records, a session of each node a minute apart."""
+    start = 1068336000 + day * 86400
+    return [(2, 5020, n, 0, start + 60 * i, 30, 1000 + n, 200, 1, 1, INCOMING | COMPLETED)
+            for i, n in enumerate(nodes)]
+
+
+def as_set(data):
+    return sorted(data[i:i + RECORD.size] for i in range(0, len(data), RECORD.size))
+
+
+class History(KelvostatTest):
+    """add: nights added to a history one after the other, never twice."""
+
+    def popen(self, args, **kwargs):
+        return subprocess.Popen(RUNNER + [KELVOSTAT] + args, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=dict(os.environ, LC_ALL="C"),
+                                **kwargs)
+
+    def read(self, name):
+        with open(name, "rb") as f:
+            return f.read()
+
+    def test_nights_added_one_by_one_are_the_converters_run_over_all(self):
+        os.mkdir(self.path("logs"))
+        days = ("09 Nov 2003", "10 Nov 2003", "11 Nov 2003")
+        for n, day in enumerate(days):
+            write_log(self.path(f"logs/ip_{n}.log"), session_out(day) + session_in(day))
+        nights = []
+        for n in range(len(days)):
+            p = program_runs.run(RUNNER, [KELVO2BIN, f"ip_{n}.log", f"night{n}.bin"],
+                                 cwd=self.path("logs"), capture_output=True,
+                                 env=dict(os.environ, TZ="UTC0"), timeout=60)
+            self.assertEqual(p.returncode, 0, p.stdout)
+            nights.append(self.path(f"logs/night{n}.bin"))
+        p = program_runs.run(RUNNER, [KELVO2BIN, "ip_*.log", "all.bin"], cwd=self.path("logs"),
+                             capture_output=True, env=dict(os.environ, TZ="UTC0"), timeout=60)
+        self.assertEqual(p.returncode, 0, p.stdout)
+
+        history = self.path("history.bin")
+        self.assertEqual(self.run_ok("add", history, nights[0]),
+                         f"{history}: 2 added, 0 already held, 2 in all\n")
+        self.assertEqual(self.run_ok("add", history, nights[1]),
+                         f"{history}: 2 added, 0 already held, 4 in all\n")
+        # The same night again, and one of them from standard input: nothing
+        # is added, and the history is not written at all.
+        before = os.stat(history)
+        self.assertEqual(self.run_ok("add", history, nights[1], "-", stdin=self.read(nights[0])),
+                         f"{history}: 0 added, 4 already held, 4 in all\n")
+        after = os.stat(history)
+        self.assertEqual((after.st_ino, after.st_mtime_ns), (before.st_ino, before.st_mtime_ns))
+        self.assertEqual(self.run_ok("add", history, nights[2], nights[1]),
+                         f"{history}: 2 added, 2 already held, 6 in all\n")
+        self.assertEqual(self.read(history), self.read(self.path("logs/all.bin")))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["history.bin", "history.bin.lock", "logs"])
+
+        # A year out of the history, and a history counted twice repaired.
+        twice = self.path("twice.bin")
+        self.assertEqual(self.run_ok("merge", "-o", twice, history, nights[1]), "")
+        self.assertEqual(len(self.read(twice)), 8 * RECORD.size)
+        self.assertEqual(self.run_ok("merge", "--unique", "-o", twice, twice), "")
+        self.assertEqual(self.read(twice), self.read(history))
+        self.assertEqual(self.run_ok("merge", "--from", "2003-11-10", "--to", "2003-11-10",
+                                     "-o", self.path("day.bin"), history), "")
+        self.assertEqual(self.read(self.path("day.bin")), self.read(nights[1]))
+
+    def test_a_session_told_anew_is_added_with_a_warning(self):
+        held = night_records(0, [1, 2, 3])
+        history = self.write("history.bin", image(*held))
+        # A log converted while the mailer was writing it, and again later.
+        longer = [held[2][:5] + (95, 5000) + held[2][7:]]
+        night = self.write("night.bin", image(*(held[:2] + longer)))
+        run = Run(["add", history, night])
+        self.assertEqual((run.code, run.out), (0, f"{history}: 1 added, 2 already held, 4 in all\n"))
+        self.assertTrue(run.err.startswith(
+            f"kelvostat: warning: {history}: 1 added record has the address and start time of a"
+            " held record but other fields"), run.err)
+        self.assertIn(f"'kelvostat list --from 2003-11-09 --to 2003-11-09 {history}'", run.err)
+        self.assertEqual(len(run.err.splitlines()), 2)
+        self.assertEqual(as_set(self.read(history)), as_set(image(*(held + longer))))
+
+    def test_refused_outputs_are_left_as_they_were(self):
+        ip = self.write("ip.bin", image(*night_records(0, [1, 2])))
+        modem = self.write("modem.bin", image(*night_records(1, [7])))
+        notes = self.write("notes.txt", b"what the sysop wrote down on the night of the storm\n")
+        os.mkdir(self.path("stat"))
+        cases = [
+            # The page's name forgotten: the first binary log would be it.
+            (["report", "--html", ip, modem], f"The output file is not an HTML page: {ip}"),
+            (["report", "--html", modem, modem], f"The output file is one of the binary logs: {modem}"),
+            (["add", notes, ip], f"The output file is not a binary log: {notes}"),
+            (["merge", "-o", notes, ip], f"The output file is not a binary log: {notes}"),
+            (["add", ip, notes], f"kelvostat: {notes}: not a binary log: record 1 (byte 0) has"),
+            (["add", self.path("stat"), ip], f"The output file is not a plain file: {self.path('stat')}"),
+        ]
+        if not WINDOWS:
+            os.mkfifo(self.path("fifo"))
+            cases.append((["merge", "-o", self.path("fifo"), ip],
+                          f"The output file is not a plain file: {self.path('fifo')}"))
+        files = {name: self.read(self.path(name)) for name in ("ip.bin", "modem.bin", "notes.txt")}
+        names = sorted(os.listdir(self.dir))
+        for args, message in cases:
+            with self.subTest(args=args[:2]):
+                run = Run(args)
+                self.assertEqual((run.code, run.out), (1, ""))
+                if message.startswith("kelvostat: "):
+                    self.assertTrue(run.err.startswith(message), run.err)
+                else:
+                    self.assertEqual(run.err, f"kelvostat: {message}\n")
+                self.assertEqual({n: self.read(self.path(n)) for n in files}, files)
+                self.assertEqual(sorted(os.listdir(self.dir)), names)
+
+    def test_a_writer_waits_for_the_lock_another_holds(self):
+        if WINDOWS:
+            self.skipTest("the lock is LockFileEx's, which this test cannot take")
+        import fcntl
+        history = self.write("history.bin", image(*night_records(0, [1, 2])))
+        night = self.write("night.bin", image(*night_records(1, [3, 4])))
+        other = image(*night_records(0, [1, 2]) + night_records(2, [5]))
+        with open(history + ".lock", "a+b") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            add = self.popen(["add", history, night])
+            try:
+                add.wait(timeout=2)
+                self.fail("add did not wait for the lock")
+            except subprocess.TimeoutExpired:
+                pass
+            self.assertEqual(self.read(history), image(*night_records(0, [1, 2])))
+            # What another writer holding the lock does: a new history by a
+            # rename, which the waiting add must read once it has the lock.
+            self.write("other.tmp", other)
+            os.replace(self.path("other.tmp"), history)
+            fcntl.flock(lock, fcntl.LOCK_UN)
+            out, err = add.communicate(timeout=60)
+        self.assertEqual((add.returncode, err), (0, b""))
+        self.assertEqual(out.decode(), f"{history}: 2 added, 0 already held, 5 in all\n")
+        self.assertEqual(as_set(self.read(history)), as_set(other + self.read(night)))
+        self.assertEqual(os.path.getsize(history + ".lock"), 0)
+
+    def test_writers_at_once_lose_no_records(self):
+        first = night_records(0, [1, 2])
+        history = self.write("history.bin", image(*first))
+        # merge -o takes the lock before it reads its files, and holds it
+        # while it waits for its standard input: every add started meanwhile
+        # must wait, and then read what the merge wrote.
+        merge = self.popen(["merge", "-o", history, history, "-"], stdin=subprocess.PIPE)
+        nights = [self.write(f"night{n}.bin", image(*night_records(n, [10 + n, 20 + n])))
+                  for n in range(1, 5)]
+        adds = [self.popen(["add", history, night]) for night in nights]
+        # Time enough for the adds to reach the lock; had they not, they
+        # would have added before the merge read the history, which loses
+        # nothing either.
+        time.sleep(2)
+        piped = image(*night_records(9, [99]))
+        out, err = merge.communicate(piped, timeout=120)
+        self.assertEqual((merge.returncode, out, err), (0, b"", b""))
+        totals = set()
+        for add in adds:
+            out, err = add.communicate(timeout=120)
+            self.assertEqual((add.returncode, err), (0, b""))
+            said = out.decode().replace("\r\n", "\n")
+            self.assertRegex(said, r"\A" + re.escape(history) + r": 2 added, 0 already held, \d+ in all\n\Z")
+            totals.add(int(said.split()[-3]))
+        # One after the other, each add saw the records of those before it.
+        self.assertEqual(len(totals), len(adds))
+        want = image(*first) + piped + b"".join(self.read(n) for n in nights)
+        self.assertEqual(as_set(self.read(history)), as_set(want))
 
 
 class Streams(KelvostatTest):
