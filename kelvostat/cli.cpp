@@ -84,16 +84,22 @@ constexpr const char* kExitStatus =
     "Exit status: 0 on success, 1 when a file cannot be read or is no binary log (or\n"
     "the output is refused or cannot be written), 2 on a usage error.";
 
-constexpr const char* kFilters =
+// The files, the address patterns and the dates every command takes; the
+// views take the flag filters as well.
+constexpr const char* kFilesAndFilters =
     "A FILE of - is standard input; a FIFO or a pipe by name is read as a stream.\n"
+    "A gzip-compressed binary log is read as it is, told by its first bytes.\n"
     "A node PATTERN is zone:net/node or zone:net/node.point, each field a number or\n"
     "'*'; an @domain after it, as the logs write addresses, is passed over (the\n"
     "record has none). Without a point it means point 0, as an address does:\n"
     "2:5020/* is every node of net 5020, 2:5020/*.* takes their points as well.\n"
     "--from and --to take YYYY, YYYY-MM or YYYY-MM-DD, from the first day of it or\n"
     "to its last; --month YYYY-MM is both for one month. A record must pass every\n"
-    "filter given; --incoming with --outgoing, like --completed with --failed, lets\n"
-    "every session pass.\n";
+    "filter given.\n";
+
+constexpr const char* kFlagFilters =
+    "--incoming with --outgoing, like --completed with --failed, lets every session\n"
+    "pass.\n";
 
 constexpr const char* kListColumns =
     "Columns: address, start (YYYY-MM-DD HH:MM:SS), duration (h:mm:ss; negative\n"
@@ -128,7 +134,7 @@ constexpr const char* kMergeLock =
     "While OUT is read and written, a lock on OUT.lock beside it is held: a second\n"
     "merge -o or add on the same file waits until the first is done, and neither\n"
     "loses the other's records. The lock file is made when missing, stays empty and\n"
-    "is left in place; a name part of more than 250 bytes is shortened for it.\n";
+    "is left in place; a name too long for the .lock is shortened for it.\n";
 
 constexpr const char* kAdd =
     "Adds to HISTORY the records of the FILEs that it does not hold yet, alike in all\n"
@@ -146,16 +152,7 @@ constexpr const char* kAddLock =
     "While HISTORY is read and written, a lock on HISTORY.lock beside it is held: a\n"
     "second add or merge -o on the same file waits until the first is done, and\n"
     "neither loses the other's records. The lock file is made when missing, stays\n"
-    "empty and is left in place; a name part of more than 250 bytes is shortened.\n";
-
-constexpr const char* kHistoryFilters =
-    "A FILE of - is standard input; a FIFO or a pipe by name is read as a stream.\n"
-    "A node PATTERN is zone:net/node or zone:net/node.point, each field a number or\n"
-    "'*'; an @domain after it is passed over. Without a point it means point 0:\n"
-    "2:5020/* is every node of net 5020, 2:5020/*.* takes their points as well.\n"
-    "--from and --to take YYYY, YYYY-MM or YYYY-MM-DD, from the first day of it or\n"
-    "to its last; --month YYYY-MM is both for one month. A record must pass every\n"
-    "filter given.\n";
+    "empty and is left in place; a name too long for the .lock is shortened.\n";
 
 constexpr const char* kNodesBy =
     "--by node folds the points of a node into it (zone:net/node), --by net the\n"
@@ -197,12 +194,13 @@ constexpr const char* kReport =
     "its own charts and style and nothing to fetch, written whole or not at all.\n";
 
 std::string Footer(std::string_view about) {
-  return std::string(about) + "\n" + kFilters + "\n" + kTimes + "\n" + kExitStatus;
+  return std::string(about) + "\n" + kFilesAndFilters + kFlagFilters + "\n" + kTimes + "\n" +
+         kExitStatus;
 }
 
 // The footer of a command that writes a binary log under its lock.
 std::string WriterFooter(std::string_view about, std::string_view lock) {
-  return std::string(about) + "\n" + std::string(lock) + "\n" + kHistoryFilters + "\n" +
+  return std::string(about) + "\n" + std::string(lock) + "\n" + kFilesAndFilters + "\n" +
          kExitStatus;
 }
 

@@ -4,7 +4,6 @@
 #include <limits>
 #include <numeric>
 #include <stdexcept>
-#include <string_view>
 #include <tuple>
 
 #include "kelvostat/converter_order.h"
@@ -128,15 +127,7 @@ std::vector<THistRec> KeepEachOnce(std::vector<THistRec> records) {
 }
 
 std::string LockFileName(const std::string& output) {
-  constexpr std::size_t kLongestName = 255;
-  constexpr std::string_view kSuffix = ".lock";
-  const std::size_t name = platform::NamePart(output).size();
-  std::string lock = output;
-  // The name part ends the path.
-  if (name + kSuffix.size() > kLongestName) {
-    lock.resize(output.size() - (name + kSuffix.size() - kLongestName));
-  }
-  return lock.append(kSuffix);
+  return platform::NameBeside(output, ".lock");
 }
 
 }  // namespace kelvostat

@@ -214,6 +214,12 @@ void RenameOver(const std::string& from, const std::string& to);
 // that is not there), the largest size_t where the file system sets none.
 std::size_t NameLengthLimit(const std::string& directory);
 
+// A name beside `target`, in its directory: the target's with `suffix` after
+// it, the target's part cut short where the whole would pass the longest
+// name the directory takes. The cut keeps a UTF-8 character whole, as some
+// file systems take no name that is no UTF-8.
+std::string NameBeside(const std::string& target, std::string_view suffix);
+
 // ---- Advisory lock ---------------------------------------------------------
 
 // An exclusive lock on a file of its own, which every cooperating writer of

@@ -14,13 +14,15 @@ namespace {
 // by a killed run is passed over.
 constexpr int kNameAttempts = 100;
 
-// The target's name, cut where the suffix would take it past `limit`, the
-// longest name its directory takes: a target of a legal name never fails for
-// the length of its new file's. The cut keeps a UTF-8 character whole, as
-// some file systems take no name that is no UTF-8.
-std::string TemporaryName(const std::string& target, int attempt, std::size_t limit) {
-  const std::string suffix =
-      "." + std::to_string(ProcessId()) + "-" + std::to_string(attempt) + ".tmp";
+std::string TemporaryName(const std::string& target, int attempt) {
+  return NameBeside(target,
+                    "." + std::to_string(ProcessId()) + "-" + std::to_string(attempt) + ".tmp");
+}
+
+}  // namespace
+
+std::string NameBeside(const std::string& target, std::string_view suffix) {
+  const std::size_t limit = NameLengthLimit(DirectoryPart(target));
   const std::string name = NamePart(target);
   std::size_t keep = name.size();
   if (keep > limit || limit - keep < suffix.size()) {
@@ -32,10 +34,8 @@ std::string TemporaryName(const std::string& target, int attempt, std::size_t li
       --keep;
     }
   }
-  return target.substr(0, target.size() - name.size()) + name.substr(0, keep) + suffix;
+  return target.substr(0, target.size() - name.size()) + name.substr(0, keep) + std::string(suffix);
 }
-
-}  // namespace
 
 WholeFileWriter::WholeFileWriter(const std::string& target, bool besideOnly) : target_(target) {
   if (FactsOfFile(target).Kind == FileKind::CharDevice) {
@@ -43,9 +43,8 @@ WholeFileWriter::WholeFileWriter(const std::string& target, bool besideOnly) : t
     file_ = std::make_unique<OutputFile>(OutputFile::OpenExisting(target));
     return;
   }
-  const std::size_t limit = NameLengthLimit(DirectoryPart(target));
   for (int attempt = 0;; ++attempt) {
-    const std::string name = TemporaryName(target, attempt, limit);
+    const std::string name = TemporaryName(target, attempt);
     try {
       file_ = std::make_unique<OutputFile>(OutputFile::CreateNew(name));
       temporary_ = name;

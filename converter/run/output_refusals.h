@@ -1,6 +1,6 @@
-// Outputs the converter refuses to write over, told before anything is
-// deleted: a user who gives the arguments the wrong way round, or lets the
-// shell expand the log pattern into them, loses no file.
+// Outputs the converter refuses to write over, told before a log is read: a
+// user who gives the arguments the wrong way round, or lets the shell expand
+// the log pattern into them, loses no file.
 #pragma once
 
 #include <string>

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kelvostat/converter_order.h"
+#include "platform/platform.h"
 
 namespace kelvostat {
 namespace {
@@ -199,11 +200,14 @@ TEST(KeepEachOnce, KeepsTheFirstOfEachImageInItsPlace) {
 
 TEST(LockFileName, BesideTheOutputWithinTheLongestName) {
   EXPECT_EQ(LockFileName("ip.bin"), "ip.bin.lock");
-  EXPECT_EQ(LockFileName("stat/ip.bin"), "stat/ip.bin.lock");
-  const std::string longest(250, 'a');
-  EXPECT_EQ(LockFileName("stat/" + longest), "stat/" + longest + ".lock");
-  EXPECT_EQ(LockFileName("stat/" + longest + "bcdef"), "stat/" + longest + ".lock");
-  EXPECT_EQ(LockFileName(std::string(300, 'x')), std::string(250, 'x') + ".lock");
+  const std::string dir = std::string("stat") + platform::kDirSeparator;
+  EXPECT_EQ(LockFileName(dir + "ip.bin"), dir + "ip.bin.lock");
+  // The longest name the directory takes, which on Windows the length of
+  // its full path bounds as well.
+  const std::size_t limit = std::min<std::size_t>(platform::NameLengthLimit("stat"), 300);
+  const std::string longest(limit - 5, 'a');
+  EXPECT_EQ(LockFileName(dir + longest), dir + longest + ".lock");
+  EXPECT_EQ(LockFileName(dir + longest + "bcdef"), dir + longest + ".lock");
 }
 
 }  // namespace
