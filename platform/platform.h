@@ -75,6 +75,11 @@ class InputFile {
   std::int64_t size_ = 0;
 };
 
+// Whether the code of an EOSError says that the process or the system has
+// no file handle left to open a file with (EMFILE, ENFILE; Windows'
+// ERROR_TOO_MANY_OPEN_FILES): a file closed elsewhere may give one back.
+bool IsOutOfFileHandles(int code) noexcept;
+
 // ---- The binary log's file -------------------------------------------------
 
 // A file of bytes opened for reading and writing, shared with other processes.

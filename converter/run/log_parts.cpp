@@ -1,14 +1,15 @@
 #include "converter/run/log_parts.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
+#include "converter/rules/session_texts.h"
 #include "converter/scan/log_source.h"
 
 namespace converter {
 namespace {
 
-// A part's start is found within a few lines, mostly: read a little at a time.
-constexpr std::size_t kSearchBytes = 4096;
 // A part is read a quarter of a megabyte at a time: each thread holds a
 // buffer of that, and little is gained by reading more at once.
 constexpr std::size_t kPartReadBytes = 256 * 1024;
@@ -33,44 +34,252 @@ void Parse(mstring::TFileLineReader& reader, const TParseOptions& options, TLogP
   }
 }
 
+// The bytes [start, end) of a log that one part parses.
+struct TPartRange {
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+};
+
+// Parses the bytes of the range of a plain log, reading through `memory`.
+void ParseLogPart(const std::shared_ptr<platform::InputFile>& file, TPartRange range,
+                  const TParseOptions& options, mstring::TReadBuffer& memory, TLogPart& part) {
+  try {
+    mstring::TFileLineReader reader(file, range.start, range.end, &memory, kPartReadBytes);
+    Parse(reader, options, part);
+    part.cut = !reader.HoldsUpTo(range.end);
+  } catch (...) {
+    part.error = std::current_exception();
+  }
+}
+
+// A window on a log that moves forward only, for finding where a part
+// starts. It holds a few kilobytes, never a whole line: a line of any length
+// (a stretch of NUL bytes that a crash left) is passed over by scanning for
+// line breaks, each byte read once. It ends where the log ended when it was
+// opened, or where a read finds that another process has cut it.
+class TStartScan {
+ public:
+  explicit TStartScan(platform::InputFile& file) noexcept : file_(file), end_(file.Size()) {}
+
+  // The offset of the first CR or LF in [at, limit), or -1. Calls go
+  // forward: `at` is never before that of the call before.
+  std::int64_t BreakIn(std::int64_t at, std::int64_t limit) {
+    limit = std::min(limit, end_);
+    while (at < limit) {
+      if (!Holds(at, 1)) break;
+      const std::size_t found = breaks_.Next(Index(at));
+      if (found < held_) {
+        const std::int64_t offset = start_ + static_cast<std::int64_t>(found);
+        return offset < limit ? offset : -1;
+      }
+      at = start_ + static_cast<std::int64_t>(held_);
+      limit = std::min(limit, end_);
+    }
+    return -1;
+  }
+
+  // The offset after the line break at `at`: a CR LF is one.
+  std::int64_t After(std::int64_t at) {
+    if (Holds(at, 2) && bytes_[Index(at)] == '\r' && bytes_[Index(at) + 1] == '\n') return at + 2;
+    return at + 1;
+  }
+
+  // Up to `most` bytes of the log from `at` on, fewer where it ends.
+  std::string_view BytesAt(std::int64_t at, std::size_t most) {
+    if (!Holds(at, most)) (void)Holds(at, 1);
+    if (at < start_ || at >= start_ + static_cast<std::int64_t>(held_)) return {};
+    const std::size_t from = Index(at);
+    return {bytes_ + from, std::min(most, held_ - from)};
+  }
+
+  std::int64_t End() const noexcept { return end_; }
+  // Whether the log still held the bytes before `to`, as far as a read found.
+  bool HoldsUpTo(std::int64_t to) const noexcept { return !cut_ || to <= holds_; }
+
+ private:
+  std::size_t Index(std::int64_t at) const noexcept {
+    return static_cast<std::size_t>(at - start_);
+  }
+
+  // Makes the window hold `want` bytes from `at` on, or what the log has of
+  // them; false when it holds none. Reads start small and double: a part of
+  // a few bytes reads a few hundred.
+  bool Holds(std::int64_t at, std::size_t want) {
+    if (at >= start_ &&
+        at + static_cast<std::int64_t>(want) <= start_ + static_cast<std::int64_t>(held_)) {
+      return true;
+    }
+    if (at >= end_) return false;
+    const auto left = static_cast<std::uint64_t>(end_ - at);
+    const std::size_t length =
+        static_cast<std::size_t>(std::min<std::uint64_t>(left, std::max(want, read_)));
+    read_ = std::min(read_ * 2, kWindowBytes);
+    const std::size_t got = file_.ReadAt(at, bytes_, length);
+    start_ = at;
+    held_ = got;
+    std::memset(bytes_ + got, 0, mstring::TFileLineReader::kPadding);
+    breaks_.Reset(bytes_, held_);
+    if (got < length) {
+      // Another process has cut the log: it ends here now, or earlier still.
+      end_ = at + static_cast<std::int64_t>(got);
+      holds_ = std::min(end_, file_.CurrentSize());
+      cut_ = true;
+    }
+    return got > 0;
+  }
+
+  static constexpr std::size_t kWindowBytes = 16 * 1024;
+  platform::InputFile& file_;
+  std::int64_t end_;
+  std::int64_t holds_ = 0;
+  bool cut_ = false;
+  std::int64_t start_ = 0;
+  std::size_t held_ = 0;
+  std::size_t read_ = 512;
+  char bytes_[kWindowBytes + mstring::TFileLineReader::kPadding];
+  mstring::TLineBreakScanner breaks_;
+};
+
+// IsClosingLine looks at the texts at the event column and before them
+// only: the first bytes of a line tell it, however long the line is.
+constexpr std::size_t kClosingPrefixBytes = 1024;
+// A line shorter than this closes none: most lines are passed over unread.
+constexpr std::size_t kShortestClosing =
+    texts::kEventColumn - 1 + std::min(texts::kAborted.text.size(), texts::kCompleted.text.size());
+static_assert(kShortestClosing < kClosingPrefixBytes);
+
 }  // namespace
 
 std::int64_t PartStartIn(const std::shared_ptr<platform::InputFile>& file, std::int64_t from,
                          std::int64_t to) {
-  // Read from the byte before `from`: the first line it gives ends where the
-  // first line that starts at `from` or after it begins.
-  mstring::TFileLineReader reader(file, from - 1, -1, nullptr, kSearchBytes);
-  (void)reader.ReadLine();
-  while (!reader.Eof() && reader.Position() < to) {
-    if (IsClosingLine(reader.ReadLine())) return reader.Position();
+  TStartScan scan(*file);
+  // The first line that starts at `from` or after it begins after the first
+  // line break at from - 1 or after it; one at to - 1 or later starts none
+  // in the stretch.
+  const std::int64_t first = scan.BreakIn(from - 1, to - 1);
+  std::int64_t start = first < 0 ? to : scan.After(first);
+  while (start < to && start < scan.End()) {
+    const std::int64_t end = scan.BreakIn(start, to - 1);
+    if (end < 0) {
+      // The last line that starts in the stretch: where it ends matters only
+      // when it closes a session, however far that is.
+      const std::string_view head = scan.BytesAt(start, kClosingPrefixBytes);
+      const std::size_t length = std::min(head.find_first_of("\r\n"), head.size());
+      if (!IsClosingLine(head.substr(0, length))) break;
+      const std::int64_t after =
+          length < head.size()
+              ? start + static_cast<std::int64_t>(length)
+              : scan.BreakIn(start + static_cast<std::int64_t>(length), scan.End());
+      return after < 0 ? scan.End() : scan.After(after);
+    }
+    const auto length = static_cast<std::size_t>(end - start);
+    if (length >= kShortestClosing &&
+        IsClosingLine(scan.BytesAt(start, std::min(length, kClosingPrefixBytes)))) {
+      return scan.After(end);
+    }
+    start = scan.After(end);
   }
-  return reader.HoldsUpTo(to) ? kNoPartStart : kFoundCut;
+  return scan.HoldsUpTo(to) ? kNoPartStart : kFoundCut;
 }
 
 std::size_t PartCount(std::int64_t size, std::int64_t partBytes) noexcept {
   return size <= partBytes ? 1 : static_cast<std::size_t>((size + partBytes - 1) / partBytes);
 }
 
-TPartRange PartRange(const std::shared_ptr<platform::InputFile>& file, std::int64_t size,
-                     std::int64_t partBytes, std::size_t index) {
-  const auto stretch = [&](std::size_t k) { return static_cast<std::int64_t>(k) * partBytes; };
-  const std::size_t count = PartCount(size, partBytes);
-  TPartRange range{0, size};
-  if (index > 0) {
-    range.start = PartStartIn(file, stretch(index), std::min(stretch(index + 1), size));
-    if (range.start == kFoundCut) return {0, 0, true};
-    if (range.start == kNoPartStart) return {};
+TLogBatches::TLogBatches(std::shared_ptr<platform::InputFile> file, std::int64_t size,
+                         std::int64_t partBytes, std::size_t partsPerBatch)
+    : file_(std::move(file)),
+      size_(size),
+      partBytes_(partBytes),
+      stretches_(PartCount(size, partBytes)),
+      perBatch_(std::max<std::size_t>(partsPerBatch, 1)),
+      firstStarts_((stretches_ + perBatch_ - 1) / perBatch_) {}
+
+std::int64_t TLogBatches::StartOf(std::size_t stretch) const {
+  if (stretch == 0) return 0;
+  const auto at = [&](std::size_t k) { return static_cast<std::int64_t>(k) * partBytes_; };
+  return PartStartIn(file_, at(stretch), std::min(at(stretch + 1), size_));
+}
+
+TLogBatches::TFirstStart TLogBatches::FirstStartOf(std::size_t batch) {
+  TFirstStart& first = firstStarts_[batch];
+  {
+    std::unique_lock lock(mutex_);
+    found_.wait(lock, [&] { return !first.looking; });
+    if (first.known) return first;
+    first.looking = true;
   }
-  for (std::size_t next = index + 1; next < count; ++next) {
-    const std::int64_t start = PartStartIn(file, stretch(next), std::min(stretch(next + 1), size));
-    // Where the log is cut, the part reads on to the cut, as one reader does.
-    if (start == kFoundCut) break;
-    if (start >= 0) {
-      range.end = start;
-      break;
+  TFirstStart found;
+  found.at = kNoPartStart;
+  try {
+    const std::size_t last = std::min(stretches_, (batch + 1) * perBatch_);
+    for (std::size_t k = batch * perBatch_; k < last && found.at == kNoPartStart; ++k) {
+      found.at = StartOf(k);
+      found.stretch = k;
     }
+  } catch (...) {
+    // The next that asks looks again.
+    {
+      const std::lock_guard lock(mutex_);
+      first.looking = false;
+    }
+    found_.notify_all();
+    throw;
   }
-  return range;
+  found.known = true;
+  {
+    const std::lock_guard lock(mutex_);
+    first = found;
+  }
+  found_.notify_all();
+  return found;
+}
+
+std::int64_t TLogBatches::StartAfter(std::size_t batch) {
+  for (std::size_t next = batch + 1; next < Count(); ++next) {
+    const std::int64_t start = FirstStartOf(next).at;
+    if (start != kNoPartStart) return start;
+  }
+  return size_;
+}
+
+void TLogBatches::Parse(std::size_t batch, const TParseOptions& options,
+                        mstring::TReadBuffer& memory, TLogPart& part) {
+  try {
+    const TFirstStart first = FirstStartOf(batch);
+    if (first.at == kFoundCut) {
+      part.cut = true;
+      return;
+    }
+    if (first.at == kNoPartStart) return;
+    const std::size_t last = std::min(stretches_, (batch + 1) * perBatch_);
+    std::int64_t start = first.at;
+    std::size_t stretch = first.stretch;
+    while (start != kNoPartStart) {
+      // The part ends where the next that has a start begins; where the log
+      // was found cut, it reads on to the cut, as one reader does.
+      std::int64_t end = kNoPartStart;
+      std::int64_t next = kNoPartStart;
+      for (++stretch; stretch < last; ++stretch) {
+        next = StartOf(stretch);
+        if (next != kNoPartStart) break;
+      }
+      if (next == kNoPartStart) end = StartAfter(batch);
+      if (next >= 0) end = next;
+      if (end < 0) end = size_;
+      TLogPart one;
+      if (end > start) ParseLogPart(file_, {start, end}, options, memory, one);
+      JoinParts(part, one);
+      if (part.error || part.cut) return;
+      if (next == kFoundCut) {
+        part.cut = true;
+        return;
+      }
+      start = next;
+    }
+  } catch (...) {
+    part.error = std::current_exception();
+  }
 }
 
 void TakeRecords(TLogPart& part, std::uint8_t& callFlags, TSessionSink& sink) {
@@ -81,15 +290,23 @@ void TakeRecords(TLogPart& part, std::uint8_t& callFlags, TSessionSink& sink) {
   if (part.calls.lastFlags != 0) callFlags = part.calls.lastFlags;
 }
 
-void ParseLogPart(const std::shared_ptr<platform::InputFile>& file, TPartRange range,
-                  const TParseOptions& options, mstring::TReadBuffer& memory, TLogPart& part) {
-  try {
-    mstring::TFileLineReader reader(file, range.start, range.end, &memory, kPartReadBytes);
-    Parse(reader, options, part);
-    part.cut = range.cut || !reader.HoldsUpTo(range.end);
-  } catch (...) {
-    part.error = std::current_exception();
+void JoinParts(TLogPart& part, TLogPart& later) {
+  if (part.calls.lastFlags != 0) {
+    // The later part's first records owe their flags to this part's last
+    // call line.
+    const std::size_t before = std::min(later.calls.recordsBefore, later.records.size());
+    for (std::size_t i = 0; i < before; ++i) later.records[i].Flags |= part.calls.lastFlags;
+  } else {
+    part.calls.recordsBefore = part.records.size() + later.calls.recordsBefore;
   }
+  if (later.calls.lastFlags != 0) part.calls.lastFlags = later.calls.lastFlags;
+  if (part.records.empty()) {
+    part.records = std::move(later.records);
+  } else {
+    part.records.insert(part.records.end(), later.records.begin(), later.records.end());
+  }
+  part.error = later.error;
+  part.cut = later.cut;
 }
 
 void ParseWholeLog(const std::shared_ptr<platform::InputFile>& file, const TParseOptions& options,

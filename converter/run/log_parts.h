@@ -10,10 +10,12 @@
 // before it. A compressed log is one part, decompressed front to back.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "converter/rules/session_parser.h"
@@ -38,22 +40,14 @@ inline constexpr std::int64_t kFoundCut = -2;
 std::int64_t PartStartIn(const std::shared_ptr<platform::InputFile>& file, std::int64_t from,
                          std::int64_t to);
 
-// The bytes [start, end) of a log that one part parses; empty for a stretch
-// that holds no part. `cut` when another process has cut the log where it
-// was looked for.
-struct TPartRange {
-  std::int64_t start = 0;
-  std::int64_t end = 0;
-  bool cut = false;
-};
-
-// Where part `index` of a plain log of `size` bytes, cut into stretches of
-// `partBytes`, lies.
-TPartRange PartRange(const std::shared_ptr<platform::InputFile>& file, std::int64_t size,
-                     std::int64_t partBytes, std::size_t index);
-
 // The parts a plain log of `size` bytes is cut into (at least 1).
 std::size_t PartCount(std::int64_t size, std::int64_t partBytes) noexcept;
+
+// A thread takes the parts of a log a batch at a time: consecutive parts
+// whose stretches come to kBatchBytes or more, so that parts of a few bytes
+// cost no more to hand out than to parse. Parts of kPartBytes go one at a
+// time.
+inline constexpr std::int64_t kBatchBytes = 256 * 1024;
 
 // What parsing a part gave: its records in log order, what its call lines
 // leave (TCallLines), and what stopped the parse, if anything did: the
@@ -76,10 +70,55 @@ struct TLogPart {
 // leaves. The records are moved out of the part.
 void TakeRecords(TLogPart& part, std::uint8_t& callFlags, TSessionSink& sink);
 
-// Parses the bytes [range.start, range.end) of a plain log, reading through
-// `memory`.
-void ParseLogPart(const std::shared_ptr<platform::InputFile>& file, TPartRange range,
-                  const TParseOptions& options, mstring::TReadBuffer& memory, TLogPart& part);
+// Adds what parsing the part after it gave to `part`, as TakeRecords would
+// take the two one after the other: the later part's records are moved out.
+void JoinParts(TLogPart& part, TLogPart& later);
+
+// The parts of a plain log in batches of `partsPerBatch` (>= 1), ready for
+// threads to parse a batch each at the same time. Where each stretch's part
+// starts is looked for once only, by the first batch that needs it, and
+// never by holding a line: the parts of a log that has no closing line for
+// a long way, or a line longer than many stretches, cost what one reader
+// of the log costs and a buffer of some kilobytes a thread.
+class TLogBatches {
+ public:
+  TLogBatches(std::shared_ptr<platform::InputFile> file, std::int64_t size, std::int64_t partBytes,
+              std::size_t partsPerBatch);
+  TLogBatches(const TLogBatches&) = delete;
+  TLogBatches& operator=(const TLogBatches&) = delete;
+
+  std::size_t Count() const noexcept { return firstStarts_.size(); }
+  // Parses the parts of batch `batch` in order, reading through `memory`,
+  // into `part` (empty before), joined. Raises nothing: what stops a parse
+  // is the part's error.
+  void Parse(std::size_t batch, const TParseOptions& options, mstring::TReadBuffer& memory,
+             TLogPart& part);
+
+ private:
+  // A batch's first part start: where, and in which stretch; kNoPartStart
+  // for a batch without one.
+  struct TFirstStart {
+    std::int64_t at = 0;
+    std::size_t stretch = 0;
+    bool known = false;
+    bool looking = false;
+  };
+  std::int64_t StartOf(std::size_t stretch) const;
+  TFirstStart FirstStartOf(std::size_t batch);
+  // The start of the first part after the batch's parts; the log's size
+  // when there is none, kFoundCut where the log was found cut.
+  std::int64_t StartAfter(std::size_t batch);
+
+  std::shared_ptr<platform::InputFile> file_;
+  std::int64_t size_;
+  std::int64_t partBytes_;
+  std::size_t stretches_;
+  std::size_t perBatch_;
+  std::mutex mutex_;
+  std::condition_variable found_;
+  std::vector<TFirstStart> firstStarts_;
+};
+
 // Parses a whole log, decompressed when it is compressed.
 void ParseWholeLog(const std::shared_ptr<platform::InputFile>& file, const TParseOptions& options,
                    mstring::TReadBuffer& memory, TLogPart& part);

@@ -47,6 +47,10 @@ InputFile::InputFile(const std::string& name) : handles_(std::make_unique<Handle
   size_ = static_cast<std::int64_t>((std::uint64_t{high} << 32) | low);
 }
 
+bool IsOutOfFileHandles(int code) noexcept {
+  return code == static_cast<int>(ERROR_TOO_MANY_OPEN_FILES);
+}
+
 InputFile::~InputFile() = default;
 
 std::size_t InputFile::ReadAt(std::int64_t offset, void* buffer, std::size_t length) {

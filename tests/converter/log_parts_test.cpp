@@ -43,9 +43,10 @@ class LogParts : public testing::Test {
   // The records of the log at `path` parsed in parts of `partBytes` on
   // `threads` threads and joined, or the message of the error raised.
   static std::vector<std::string> Joined(const std::string& path, std::int64_t partBytes,
-                                         unsigned threads, const TParseOptions& options = {}) {
+                                         unsigned threads, const TParseOptions& options = {},
+                                         std::int64_t batchBytes = kBatchBytes) {
     TImages sink;
-    TLogPool pool({path}, options, threads, partBytes);
+    TLogPool pool({path}, options, threads, partBytes, batchBytes);
     std::uint8_t callFlags = 0;
     for (std::size_t k = 0; k < pool.Parts(0); ++k) {
       TLogPart& part = pool.Part(0, k);
@@ -129,6 +130,66 @@ TEST_F(LogParts, PartsJoinedGiveTheRecordsOfTheWholeLog) {
     for (const std::int64_t partBytes : sizes) {
       EXPECT_EQ(Joined(path, partBytes, 1 + seed % 4, options), whole)
           << "seed " << seed << ", parts of " << partBytes;
+    }
+    if (testing::Test::HasFailure()) return;
+  }
+}
+
+// The shapes that threads are most likely to get wrong give the records of
+// the whole log, for parts of 1 to 97 bytes, taken one at a time and in
+// batches: a line longer than many parts (a stretch of NUL bytes a crash
+// left, at the start, in the middle or at the end), a closing line longer
+// than many parts, many empty lines, no closing line at all, and lines of
+// exactly a part.
+TEST_F(LogParts, OddShapesGiveTheRecordsOfTheWholeLog) {
+  TLogMaker maker(7, false);
+  const std::string log = maker.Log();
+  const std::string half = log.substr(0, log.find("\r\n", log.size() / 2) + 2);
+  const std::string rest = log.substr(half.size());
+  const std::string nul(20000, '\0');
+  const std::string closing = std::string(kClosing) + std::string(5000, 'x') + "\r\n";
+  struct TShape {
+    const char* name;
+    std::string text;
+  };
+  std::vector<TShape> shapes = {
+      {"NUL stretch at the start", nul + log},
+      {"NUL stretch in the middle", half + nul + rest},
+      {"NUL stretch at the end", log + nul},
+      {"one huge line", half + std::string(20000, 'x') + "\r\n" + rest},
+      {"a closing line longer than many parts", half + closing + rest + closing},
+      {"empty lines", std::string(3000, '\n') + half + std::string(2000, '\r') + rest +
+                          std::string(1000, '\r') + std::string(1000, '\n')},
+      {"CR LF only",
+       [] {
+         std::string t;
+         for (int i = 0; i < 2000; ++i) t += "\r\n";
+         return t;
+       }()},
+      {"no closing line", std::string(kClosing).substr(0, 30) + "\r\n" + std::string(9000, 'y')},
+      {"a closing line at the very end, unended", log + kClosing},
+  };
+  // Lines of exactly a part: every line, its CR LF included, 61 bytes.
+  {
+    std::string exact;
+    for (std::size_t at = 0; at < log.size();) {
+      const std::size_t end = log.find("\r\n", at);
+      if (end == std::string::npos) break;
+      std::string line = log.substr(at, end - at);
+      line.resize(59, ' ');
+      exact += line + "\r\n";
+      at = end + 2;
+    }
+    shapes.push_back({"lines of exactly a part", exact});
+  }
+  for (const TShape& shape : shapes) {
+    const std::string& path = Write(shape.text);
+    const std::vector<std::string> whole = Whole(shape.text);
+    for (const std::int64_t partBytes : {1, 2, 3, 5, 7, 13, 23, 61, 97, 4096}) {
+      for (const std::int64_t batchBytes : {std::int64_t{1}, std::int64_t{500}, kBatchBytes}) {
+        EXPECT_EQ(Joined(path, partBytes, 3, {}, batchBytes), whole)
+            << shape.name << ", parts of " << partBytes << ", batches of " << batchBytes;
+      }
     }
     if (testing::Test::HasFailure()) return;
   }
