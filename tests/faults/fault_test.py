@@ -269,9 +269,10 @@ class Faults(unittest.TestCase):
             self.skipTest("making a device node needs root")
         os.mknod(self.path(name), 0o666 | stat.S_IFCHR, os.makedev(1, minor))
 
-    def run_in(self, *args, as_user=False, stdout=subprocess.PIPE, preexec_fn=None, threads=None):
+    def run_in(self, *args, as_user=False, stdout=subprocess.PIPE, preexec_fn=None, threads=None,
+               env=None):
         prefix = unprivileged() if as_user else []
-        env = dict(os.environ, LC_ALL="C", TZ="UTC0")
+        env = dict(os.environ, LC_ALL="C", TZ="UTC0", **(env or {}))
         if threads is not None:
             env["KELVO_THREADS"] = threads
         p = program_runs.run(prefix + RUNNER, [EXE, *args], cwd=self.dir, stdout=stdout,
@@ -975,6 +976,37 @@ class Faults(unittest.TestCase):
         self.assertCompleted(run, b"".join(ok_line(f"ip_{n:04d}.log".encode(), 1)
                                            for n in range(logs)))
         self.assertEqual(self.read("out.bin"), b"".join(record_at(n) for n in range(logs)))
+
+    def test_an_open_file_limit_that_one_thread_passes_passes_with_many(self):
+        # Logs cut into parts of a few lines stay open while their parts are
+        # parsed: with 64 threads most would be open at once. A thread that
+        # finds no file handle waits for another's log to be closed.
+        logs = 60
+        os.mkdir(self.path("logs"))
+        for n in range(logs):
+            with open(self.path("logs", f"ip_{n:02d}.log"), "wb") as f:
+                f.write(b"".join(session_at(n * 10 + k) for k in range(10)))
+
+        def limit_to(files):
+            def limit():
+                resource.setrlimit(resource.RLIMIT_NOFILE, (files, files))
+            return limit
+
+        def convert(files, threads):
+            env = {"KELVO_PART_BYTES": "200"}
+            return self.run_in("logs/ip_*.log", "out.bin", preexec_fn=limit_to(files),
+                               threads=threads, env=env)
+
+        # The fewest files that one thread needs here.
+        least = next((n for n in range(5, 33) if convert(n, self.ONE_THREAD).code == 0), None)
+        self.assertIsNotNone(least)
+        expected = b"".join(ok_line(f"ip_{n:02d}.log".encode(), 10) for n in range(logs))
+        for attempt in range(3):
+            with self.subTest(attempt=attempt):
+                run = convert(least, "64")
+                self.assertCompleted(run, expected)
+                self.assertEqual(self.read("out.bin"),
+                                 b"".join(record_at(n) for n in range(logs * 10)))
 
     def test_a_million_sessions(self):
         # Ten sessions in falling order of time, repeated: the binary log
