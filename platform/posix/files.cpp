@@ -39,7 +39,9 @@ InputFile::InputFile(const std::string& name) : handles_(std::make_unique<Handle
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
-bool IsOutOfFileHandles(int code) noexcept { return code == EMFILE || code == ENFILE; }
+bool IsOutOfFileHandles(int code) noexcept {
+  return code == EMFILE || code == ENFILE;
+}
 
 InputFile::~InputFile() {
   if (handles_->fd >= 0) close(handles_->fd);
