@@ -997,8 +997,18 @@ class Faults(unittest.TestCase):
             return self.run_in("logs/ip_*.log", "out.bin", preexec_fn=limit_to(files),
                                threads=threads, env=env)
 
+        def one_thread_passes(files):
+            # A sanitizer that finds no file handle for its own use says so
+            # on standard error: that limit is too small to tell anything.
+            p = program_runs.run(RUNNER, [EXE, "logs/ip_*.log", "out.bin"], cwd=self.dir,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 env=dict(os.environ, LC_ALL="C", TZ="UTC0", KELVO_THREADS="1",
+                                          KELVO_PART_BYTES="200"),
+                                 timeout=300, preexec_fn=limit_to(files))
+            return p.returncode == 0 and p.stderr == b""
+
         # The fewest files that one thread needs here.
-        least = next((n for n in range(5, 33) if convert(n, self.ONE_THREAD).code == 0), None)
+        least = next((n for n in range(5, 33) if one_thread_passes(n)), None)
         self.assertIsNotNone(least)
         expected = b"".join(ok_line(f"ip_{n:02d}.log".encode(), 10) for n in range(logs))
         for attempt in range(3):
