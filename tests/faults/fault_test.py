@@ -725,8 +725,11 @@ class Faults(unittest.TestCase):
         def limit():
             resource.setrlimit(resource.RLIMIT_AS, (space, space))
 
-        # A sanitized build reserves more address space than that to start.
-        if self.run_in("--version", preexec_fn=limit).code != 0:
+        # A sanitized build reserves more address space than that to start,
+        # and says so on standard error.
+        probe = program_runs.run(RUNNER, [EXE, "--version"], capture_output=True, timeout=60,
+                                 preexec_fn=limit)
+        if probe.returncode != 0 or probe.stderr:
             self.skipTest("the converter does not start in an address space of 100 MB")
         sessions = 20000
         self.write("a.log", b"".join(session_at(n) for n in range(sessions)))
