@@ -231,6 +231,12 @@ def both_systems(test):
     return test
 
 
+def sanitized():
+    """Whether the converter under test is built with the sanitizers."""
+    with open(EXE, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
 class Faults(unittest.TestCase):
     def setUp(self):
         if WINDOWS and not getattr(getattr(self, self._testMethodName), "both_systems", False):
@@ -984,6 +990,10 @@ class Faults(unittest.TestCase):
         # Logs cut into parts of a few lines stay open while their parts are
         # parsed: with 64 threads most would be open at once. A thread that
         # finds no file handle waits for another's log to be closed.
+        # A sanitizer's own checks need file handles too (UBSan's look at a
+        # vtable writes through a pipe), and with none left they misfire.
+        if sanitized():
+            self.skipTest("a sanitized converter's own checks need file handles")
         logs = 60
         os.mkdir(self.path("logs"))
         for n in range(logs):
