@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kelvostat/calendar.h"
+#include "kelvostat/charset.h"
 #include "kelvostat/converter_order.h"
 #include "kelvostat/file_arguments.h"
 #include "kelvostat/filter.h"
@@ -57,6 +58,10 @@ struct Options {
   // add: the history the files are added to.
   std::string History;
   std::string Nodelist;
+  std::string Charset = "cp437";
+  bool Quiet = false;
+  // The character set of the views for people: the locale's.
+  kelvostat::Charset Terminal = kelvostat::Charset::kAscii;
   // report: the label of each file, --cp437 and --html.
   std::vector<std::string> Labels;
   bool Cp437 = false;
@@ -179,7 +184,12 @@ constexpr const char* kViews =
 constexpr const char* kNodelistNames =
     "--nodelist FILE names each system as a FidoNet nodelist of the standard text\n"
     "form has it (a point by its node): the name after the columns, in CSV and JSON\n"
-    "as System with its Location and Sysop, empty for a system it does not hold.\n";
+    "as System with its Location and Sysop, empty for a system it does not hold.\n"
+    "--charset SET is its code page: cp437 (the default), cp866 (the Russian nets),\n"
+    "cp850, cp1251, latin1 or utf-8. CSV, JSON and the page are UTF-8, the text the\n"
+    "locale's encoding ('?' for what it cannot show); a control character in a name\n"
+    "shows as '?', in JSON and CSV as \\u001b. Malformed lines are named; -q\n"
+    "silences the warnings.\n";
 
 constexpr const char* kReport =
     "The report to post in an echo area, or with --html a page to publish: a title\n"
@@ -242,6 +252,10 @@ void AddAddressAndTimeFilters(CLI::App& command, Options& options) {
       ->excludes("--to");
 }
 
+void AddQuietOption(CLI::App& command, Options& options) {
+  command.add_flag("-q,--quiet", options.Quiet, "No warnings");
+}
+
 void AddCommonOptions(CLI::App& command, Options& options) {
   command.add_option("FILE", options.Files, "Binary logs to read, in turn; - for standard input")
       ->required()
@@ -251,11 +265,21 @@ void AddCommonOptions(CLI::App& command, Options& options) {
   command.add_flag("--outgoing", options.Outgoing, "Only outgoing sessions");
   command.add_flag("--completed", options.Completed, "Only completed sessions");
   command.add_flag("--failed", options.Failed, "Only sessions that did not complete");
+  AddQuietOption(command, options);
 }
 
 void AddNodelistOption(CLI::App& command, Options& options) {
   command.add_option("--nodelist", options.Nodelist, "Name the systems from a nodelist")
       ->type_name("FILE");
+  const CLI::Validator charset(
+      [](std::string& text) -> std::string {
+        if (CharsetNamed(text)) return {};
+        return "'" + text + "' is no character set (" + std::string(kCharsetNames) + ")";
+      },
+      "");
+  command.add_option("--charset", options.Charset, "The nodelist's code page (cp437)")
+      ->type_name("SET")
+      ->check(charset);
 }
 
 void AddViewOptions(CLI::App& command, Options& options) {
@@ -315,7 +339,7 @@ std::string DisplayName(const std::string& name) {
 // Feeds the records of a file that pass the filter to `add`.
 template <class Add>
 int ReadFile(const std::string& name, const RecordFilter& filter, TextOut& out, TextSink& err,
-             Add add) {
+             bool quiet, Add add) {
   ReadResult result;
   try {
     result = ReadBinaryLog(name, [&](std::span<const converter::THistRec> records) {
@@ -343,7 +367,7 @@ int ReadFile(const std::string& name, const RecordFilter& filter, TextOut& out, 
     err.Write(std::string(kProgram) + ": " + DisplayName(name) + ": " + e.Message() + "\n");
     return kExitFailure;
   }
-  if (result.TrailingBytes != 0) {
+  if (result.TrailingBytes != 0 && !quiet) {
     // What was printed so far comes first, so that the warning stands after
     // the records of its file.
     out.Flush();
@@ -361,7 +385,7 @@ template <class Add>
 int ReadAll(const Options& options, const RecordFilter& filter, TextOut& out, TextSink& err,
             Add add) {
   for (const std::string& name : options.Files) {
-    const int code = ReadFile(name, filter, out, err, add);
+    const int code = ReadFile(name, filter, out, err, options.Quiet, add);
     if (code != kExitOk) return code;
   }
   return kExitOk;
@@ -394,6 +418,7 @@ RecordFilter MakeFilter(const Options& options, std::optional<std::int64_t> from
 ViewOptions MakeView(const Options& options, const TNodelist* names) {
   ViewOptions view;
   view.Names = names;
+  view.Terminal = options.Terminal;
   view.Form = options.Csv ? Format::kCsv : (options.Json ? Format::kJson : Format::kTable);
   view.Top = options.Top;
   view.Human = options.Human;
@@ -416,33 +441,38 @@ int Summarize(Summary& summary, const Options& options, const RecordFilter& filt
   return kExitOk;
 }
 
-// The bytes of a plain file.
-std::string ReadWholeFile(const std::string& name) {
-  platform::InputFile file(name);
-  std::string text;
-  char buffer[1 << 16];
-  for (;;) {
-    const std::size_t got =
-        file.ReadAt(static_cast<std::int64_t>(text.size()), buffer, sizeof buffer);
-    if (got == 0) return text;
-    text.append(buffer, got);
-  }
-}
-
-// The nodelist of --nodelist, its malformed lines counted in one warning;
-// none, with the message, when it cannot be read.
-std::optional<TNodelist> LoadNodelist(const std::string& name, TextSink& err) {
-  std::string text;
+// The nodelist of --nodelist, read as it comes (a pipe too), keeping what
+// the command shows; its first malformed lines named in warnings, the rest
+// counted. None, with the message, when it cannot be read.
+std::optional<TNodelist> LoadNodelist(const Options& options, TNodelist::Keep keep, TextSink& err) {
+  const std::string& name = options.Nodelist;
+  NodelistReader reader(*CharsetNamed(options.Charset), keep);
   try {
-    text = ReadWholeFile(name);
+    const std::unique_ptr<ByteSource> source = OpenByteSource(name);
+    std::vector<char> buffer(std::size_t{1} << 16);
+    for (;;) {
+      const std::size_t got = source->Read(buffer.data(), buffer.size());
+      if (got == 0) break;
+      reader.Feed(std::string_view(buffer.data(), got));
+    }
   } catch (const platform::EOSError& e) {
     err.Write(std::string(kProgram) + ": " + name + ": " + ErrorText(e) + "\n");
     return std::nullopt;
   }
-  TNodelist list = TNodelist::Parse(text);
-  if (list.Skipped() != 0) {
-    err.Write(std::string(kProgram) + ": warning: " + name + ": " + std::to_string(list.Skipped()) +
-              (list.Skipped() == 1 ? " malformed line" : " malformed lines") + " passed over\n");
+  TNodelist list = reader.Finish();
+  if (list.Skipped() != 0 && !options.Quiet) {
+    std::string text;
+    const std::string prefix = std::string(kProgram) + ": warning: " + name;
+    for (const NodelistFault& fault : list.Faults()) {
+      text += prefix + ":" + std::to_string(fault.Line) + ": " +
+              ForDisplay(fault.What, options.Terminal) + "\n";
+    }
+    if (const std::size_t more = list.Skipped() - list.Faults().size(); more != 0) {
+      text += prefix + ": " + std::to_string(more) +
+              (more == 1 ? " more malformed line passed over\n"
+                         : " more malformed lines passed over\n");
+    }
+    err.Write(text);
   }
   return list;
 }
@@ -475,7 +505,7 @@ int RunReport(const Options& options, const RecordFilter& filter, const TNodelis
   }
   Report report(labels);
   for (std::size_t i = 0; i < options.Files.size(); ++i) {
-    const int code = ReadFile(options.Files[i], filter, out, err,
+    const int code = ReadFile(options.Files[i], filter, out, err, options.Quiet,
                               [&](const converter::THistRec& rec) { report.Add(sides[i], rec); });
     if (code != kExitOk) return code;
   }
@@ -641,7 +671,7 @@ int RunAdd(const Options& options, const RecordFilter& filter, TextOut& out, Tex
   // vector would take up to twice their room.
   held.reserve(static_cast<std::size_t>(facts.Size) / converter::kHistRecSize);
   if (!missing) {
-    const int code = ReadFile(history, RecordFilter{}, out, err,
+    const int code = ReadFile(history, RecordFilter{}, out, err, options.Quiet,
                               [&held](const converter::THistRec& rec) { held.push_back(rec); });
     if (code != kExitOk) return code;
   }
@@ -656,7 +686,7 @@ int RunAdd(const Options& options, const RecordFilter& filter, TextOut& out, Tex
             std::to_string(result.Records.size()) + " in all");
   out.EndLine();
   out.Flush();
-  if (result.NearDuplicates > 0) err.Write(NearDuplicateWarning(history, result));
+  if (result.NearDuplicates > 0 && !options.Quiet) err.Write(NearDuplicateWarning(history, result));
   return kExitOk;
 }
 
@@ -667,7 +697,7 @@ int RunCommand(const CLI::App& command, const Options& options, const RecordFilt
   if (name == "list") {
     const ListFormat format =
         options.Csv ? ListFormat::kCsv : (options.Json ? ListFormat::kJson : ListFormat::kText);
-    ListWriter writer(out, format, names);
+    ListWriter writer(out, format, names, options.Terminal);
     if (options.Files.size() > 1 && !options.AsIs) {
       // The order of the records of all the files is known only once all are
       // read; the filter comes after the sort, which must see every record
@@ -752,6 +782,7 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
       ->type_name("OUT");
   merge->add_flag("--unique", options.Unique, "Records alike in all 28 bytes once");
   AddAddressAndTimeFilters(*merge, options);
+  AddQuietOption(*merge, options);
   merge->footer(WriterFooter(kMerge, kMergeLock));
 
   CLI::App* add = app.add_subcommand("add", "The new records of binary logs added to a history");
@@ -763,6 +794,7 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
       ->required()
       ->type_name("");
   AddAddressAndTimeFilters(*add, options);
+  AddQuietOption(*add, options);
   add->footer(WriterFooter(kAdd, kAddLock));
 
   CLI::App* nodes = app.add_subcommand("nodes", "A summary per remote node");
@@ -839,6 +871,7 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   }
 
   const CLI::App* command = app.get_subcommands().front();
+  options.Terminal = CharsetOfCodeset(platform::ConsoleCodeset());
   try {
     // Each argument on its own, so that a report's files keep their labels.
     const bool labelled = command->get_name() == "report";
@@ -892,7 +925,11 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
 
   std::optional<TNodelist> nodelist;
   if (!options.Nodelist.empty()) {
-    nodelist = LoadNodelist(options.Nodelist, err);
+    // The list's text and the report show the name alone; the rest give the
+    // location and the sysop beside it.
+    const std::string& name = command->get_name();
+    const bool all = name == "nodes" || ((options.Csv || options.Json) && name == "list");
+    nodelist = LoadNodelist(options, all ? TNodelist::Keep::kAll : TNodelist::Keep::kName, err);
     if (!nodelist) return kExitFailure;
   }
   const TNodelist* names = nodelist ? &*nodelist : nullptr;

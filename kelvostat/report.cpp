@@ -6,6 +6,7 @@
 
 #include "kelvostat/bar.h"
 #include "kelvostat/calendar.h"
+#include "kelvostat/charset.h"
 
 namespace kelvostat {
 
@@ -18,7 +19,8 @@ void ReportSide::Add(const converter::THistRec& rec) {
 Report::Report(const std::vector<std::string>& labels) {
   for (const std::string& label : labels) {
     sides_.emplace_back();
-    sides_.back().Label = label.substr(0, kMaxLabelWidth);
+    // A label comes from the command line: any bytes.
+    sides_.back().Label = CutToWidth(ValidUtf8(label), kMaxLabelWidth, false);
   }
   all_.Label = "All";
 }
@@ -217,28 +219,18 @@ class StringSink : public TextSink {
   std::string text;
 };
 
-// A text as the report may show it: ASCII, or code page 437; any other byte,
-// and any control character, as '?'.
-std::string Shown(std::string_view text, bool cp437) {
-  std::string shown(text);
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && !cp437)) c = '?';
-  }
-  return shown;
-}
-
 // The glyphs of the sides' bars, and the rule under the title.
 struct Glyphs {
   std::string_view Bars[Report::kMaxSides];
   std::string_view Rule;
 };
 constexpr Glyphs kAsciiGlyphs = {{"#", "="}, "="};
-// The full block and the medium shade, and the double rule.
-constexpr Glyphs kCp437Glyphs = {{"\xDB", "\xB1"}, "\xCD"};
+// The full block and the medium shade, and the double rule, in UTF-8 as all
+// the text is until its lines are written in code page 437.
+constexpr Glyphs kCp437Glyphs = {{"\u2588", "\u2592"}, "\u2550"};
 
 void PrintTable(std::vector<std::string>& lines, const ReportTable& table, const Report& report,
-                const ReportOptions& options, const Glyphs& glyphs) {
+                const Glyphs& glyphs) {
   lines.push_back(table.Title);
   const bool bars = !table.BarName.empty() && !table.BarsOnPageOnly;
   if (bars && report.Sides().size() > 1) {
@@ -256,11 +248,11 @@ void PrintTable(std::vector<std::string>& lines, const ReportTable& table, const
   Sheet sheet(std::move(columns));
   for (const ReportTable::Row& row : table.Rows) {
     if (row.Cells.empty()) {
-      sheet.AddLine(Shown(row.Line, options.Cp437));
+      sheet.AddLine(row.Line);
       continue;
     }
     std::vector<SheetCell> cells;
-    for (const std::string& cell : row.Cells) cells.push_back(TextCell(Shown(cell, options.Cp437)));
+    for (const std::string& cell : row.Cells) cells.push_back(TextCell(cell));
     if (row.Total) {
       sheet.AddTotal(std::move(cells));
     } else {
@@ -279,7 +271,7 @@ void PrintTable(std::vector<std::string>& lines, const ReportTable& table, const
   }
   if (bars) {
     std::size_t widest = 0;
-    for (const std::string& line : printed) widest = std::max(widest, line.size());
+    for (const std::string& line : printed) widest = std::max(widest, DisplayWidth(line));
     const std::size_t room = kReportWidth > widest + 2 ? kReportWidth - widest - 2 : 0;
     // The header and the table's rows, each of one line; a bar after a row
     // with cells.
@@ -289,7 +281,7 @@ void PrintTable(std::vector<std::string>& lines, const ReportTable& table, const
       const std::string bar =
           StackedBar(row.Bar, table.BarMost, room, std::span(glyphs.Bars, row.Bar.size()));
       if (bar.empty()) continue;
-      printed[i].resize(widest, ' ');
+      printed[i].append(widest - DisplayWidth(printed[i]), ' ');
       printed[i].append("  ").append(bar);
     }
   }
@@ -306,21 +298,23 @@ std::vector<ReportTable> ReportTables(const Report& report, const ReportOptions&
 void PrintTextReport(TextOut& out, const Report& report, const ReportOptions& options) {
   const Glyphs& glyphs = options.Cp437 ? kCp437Glyphs : kAsciiGlyphs;
   std::vector<std::string> lines;
-  const std::string title = Shown(ReportTitle(report), options.Cp437);
+  const std::string title = ReportTitle(report);
   lines.push_back(title);
   std::string rule;
-  for (std::size_t i = 0; i < std::min(title.size(), kReportWidth); ++i) rule.append(glyphs.Rule);
+  for (std::size_t i = 0; i < std::min(DisplayWidth(title), kReportWidth); ++i) {
+    rule.append(glyphs.Rule);
+  }
   lines.push_back(rule);
   lines.push_back("Period: " + ReportPeriod(report));
   for (const ReportTable& table : ReportTables(report, options)) {
     lines.emplace_back();
-    PrintTable(lines, table, report, options, glyphs);
+    PrintTable(lines, table, report, glyphs);
   }
   for (std::string& line : lines) {
-    // A code page 437 glyph is one byte, one column.
-    if (line.size() > kReportWidth) line.resize(kReportWidth);
+    // A line cut short, mostly a long system name, ends in a mark.
+    if (DisplayWidth(line) > kReportWidth) line = CutToWidth(line, kReportWidth, false);
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    out.Write(line);
+    out.Write(ForDisplay(line, options.Cp437 ? Charset::kCp437 : Charset::kAscii));
     out.EndLine();
   }
 }

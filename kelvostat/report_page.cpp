@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kelvostat/charset.h"
+
 namespace kelvostat {
 namespace {
 
@@ -31,11 +33,11 @@ constexpr std::string_view kStyle =
     "@media (max-width:30rem){main{padding:.5rem}table{font-size:.75rem}"
     "th,td{padding:.1rem .25rem}}";
 
-// Text for HTML: the markup characters as references; a control character,
-// and any byte outside ASCII, as '?' (a nodelist's code page is not told).
+// Text for HTML, which is UTF-8 like the page: the markup characters as
+// references, a control character as U+FFFD, which shows where it stood
+// and drives nothing.
 void AppendEscaped(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+  ForEachCharacter(text, [&](char32_t c, std::string_view bytes) {
     switch (c) {
       case '&':
         out.append("&amp;");
@@ -53,9 +55,13 @@ void AppendEscaped(std::string& out, std::string_view text) {
         out.append("&#39;");
         break;
       default:
-        out.push_back(byte < 0x20 || byte >= 0x7F ? '?' : c);
+        if (IsControl(c)) {
+          out.append("&#xFFFD;");
+        } else {
+          out.append(bytes);
+        }
     }
-  }
+  });
 }
 
 std::string Escaped(std::string_view text) {

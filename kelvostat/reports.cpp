@@ -116,7 +116,7 @@ void ListWriter::AddText(const THistRec& rec) {
   // Under the header's "System": the flags are four wide, their header five.
   out_.Commit(line + kFlagsAt + 4);
   out_.Write("   ");
-  out_.Write(entry->Name);
+  out_.Write(ForDisplay(entry->Name, terminal_));
   out_.EndLine();
 }
 
@@ -506,7 +506,7 @@ void NodeSummary::Print(TextOut& out, const ViewOptions& view) const {
     sheet.AddRow(cells(KeyText(e.Key), e.Key, e.Sums, NamesOfKey(view.Names, e.Key)));
   }
   sheet.AddTotal(cells("Total", 0, All(), nullptr));
-  sheet.Print(out, view.Form);
+  sheet.Print(out, view.Form, view.Terminal);
 }
 
 // ---- calendar periods --------------------------------------------------------
@@ -685,7 +685,7 @@ void PeriodSummary::Print(TextOut& out, const ViewOptions& view) const {
   std::vector<SheetCell> total = cells("Total", 0, all, {});
   if (period_ != Period::kMonth && period_ != Period::kYear) total[1] = TextCell("");
   sheet.AddTotal(std::move(total));
-  sheet.Print(out, view.Form);
+  sheet.Print(out, view.Form, view.Terminal);
 }
 
 // ---- hours of the day ----------------------------------------------------------
@@ -747,7 +747,7 @@ void HourSummary::Print(TextOut& out, const ViewOptions& view) const {
                            static_cast<std::uint64_t>(busiest), PeriodSummary::kBarWidth)));
   }
   sheet.AddTotal(cells("Total", 0, AllStarts(), AllBusy(), {}));
-  sheet.Print(out, view.Form);
+  sheet.Print(out, view.Form, view.Terminal);
 }
 
 Totals HourSummary::AllStarts() const noexcept {

@@ -26,8 +26,10 @@ enum class ListFormat { kText, kCsv, kJson };
 // location and sysop as well, empty for a system the nodelist does not hold.
 class ListWriter {
  public:
-  ListWriter(TextOut& out, ListFormat format, const TNodelist* names = nullptr)
-      : out_(out), format_(format), names_(names) {}
+  // The names are written in `terminal` in the text; CSV and JSON are UTF-8.
+  ListWriter(TextOut& out, ListFormat format, const TNodelist* names = nullptr,
+             Charset terminal = Charset::kAscii)
+      : out_(out), format_(format), names_(names), terminal_(terminal) {}
   void Add(const converter::THistRec& rec);
   // Writes the header of a list without records.
   void Finish();
@@ -44,6 +46,7 @@ class ListWriter {
   TextOut& out_;
   ListFormat format_;
   const TNodelist* names_;
+  Charset terminal_;
   bool started_ = false;
   bool dateKnown_ = false;
   std::int64_t dateDay_ = 0;
@@ -86,6 +89,8 @@ struct ViewOptions {
   bool Human = false;
   // The names of the systems, shown beside their addresses; none when null.
   const TNodelist* Names = nullptr;
+  // The character set of the table: the terminal's. CSV and JSON are UTF-8.
+  Charset Terminal = Charset::kAscii;
 };
 
 // The nodelist's entry of an address (of its node, for a point), or null.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kelvostat/charset.h"
+
 namespace kelvostat {
 
 SheetCell TextCell(std::string text) {
@@ -40,46 +42,58 @@ SheetCell BoolCell(bool value) {
   return cell;
 }
 
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// \u00XX of a control character, which is below U+00A0.
+void AppendEscape(std::string& out, char32_t c) {
+  out.append("\\u00");
+  out.push_back(kHex[(c >> 4) & 15]);
+  out.push_back(kHex[c & 15]);
+}
+
+}  // namespace
+
 void AppendCsvField(std::string& out, std::string_view value) {
   const bool formula =
       !value.empty() && (value[0] == '=' || value[0] == '+' || value[0] == '-' || value[0] == '@');
-  if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
-    if (formula) out.push_back('\'');
-    out.append(value);
-    return;
-  }
-  out.push_back('"');
+  const bool quoted = value.find_first_of(",\"") != std::string_view::npos;
+  if (quoted) out.push_back('"');
   if (formula) out.push_back('\'');
-  for (const char c : value) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
-  }
-  out.push_back('"');
+  ForEachCharacter(value, [&](char32_t c, std::string_view bytes) {
+    if (c == '"') {
+      out.append("\"\"");
+    } else if (IsControl(c)) {
+      AppendEscape(out, c);
+    } else {
+      out.append(bytes);
+    }
+  });
+  if (quoted) out.push_back('"');
 }
 
 void AppendJsonString(std::string& out, std::string_view value) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
-  for (const char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
+  ForEachCharacter(value, [&](char32_t c, std::string_view bytes) {
     if (c == '"' || c == '\\') {
       out.push_back('\\');
-      out.push_back(c);
-    } else if (byte < 0x20) {
-      out.append("\\u00");
-      out.push_back(kHex[byte >> 4]);
-      out.push_back(kHex[byte & 15]);
+      out.push_back(static_cast<char>(c));
+    } else if (IsControl(c)) {
+      // DEL and C1 too, which JSON would let through raw: a terminal that
+      // shows the JSON would obey them.
+      AppendEscape(out, c);
     } else {
-      out.push_back(c);
+      out.append(bytes);
     }
-  }
+  });
   out.push_back('"');
 }
 
-void Sheet::Print(TextOut& out, Format format) const {
+void Sheet::Print(TextOut& out, Format format, Charset table) const {
   switch (format) {
     case Format::kTable:
-      PrintTable(out);
+      PrintTable(out, table);
       break;
     case Format::kCsv:
       PrintCsv(out);
@@ -90,7 +104,7 @@ void Sheet::Print(TextOut& out, Format format) const {
   }
 }
 
-void Sheet::PrintTable(TextOut& out) const {
+void Sheet::PrintTable(TextOut& out, Charset charset) const {
   std::vector<std::size_t> shown;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     if (!columns_[i].TableName.empty()) shown.push_back(i);
@@ -100,7 +114,7 @@ void Sheet::PrintTable(TextOut& out) const {
   for (const Row& row : rows_) {
     if (row.Cells.empty()) continue;
     for (std::size_t k = 0; k < shown.size(); ++k) {
-      widths[k] = std::max(widths[k], row.Cells[shown[k]].Text.size());
+      widths[k] = std::max(widths[k], DisplayWidth(row.Cells[shown[k]].Text));
     }
   }
   const auto print = [&](auto textOf) {
@@ -111,13 +125,13 @@ void Sheet::PrintTable(TextOut& out) const {
     }
     // A left-aligned last column would otherwise leave blanks at line ends.
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    out.Write(text);
+    out.Write(ForDisplay(text, charset));
     out.EndLine();
   };
   print([&](std::size_t i) { return columns_[i].TableName; });
   for (const Row& row : rows_) {
     if (row.Cells.empty()) {
-      out.Write(row.Line);
+      out.Write(ForDisplay(row.Line, charset));
       out.EndLine();
     } else {
       print([&](std::size_t i) { return std::string_view(row.Cells[i].Text); });

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kelvostat/charset.h"
 #include "kelvostat/text.h"
 
 namespace kelvostat {
@@ -52,7 +53,9 @@ class Sheet {
   // The totals under a table; the data forms leave them to the tools.
   void AddTotal(std::vector<SheetCell> cells) { rows_.push_back({std::move(cells), {}, true}); }
 
-  void Print(TextOut& out, Format format) const;
+  // The table's texts (UTF-8, one column a character) are written in
+  // `table`, each control character as '?'; CSV and JSON are UTF-8.
+  void Print(TextOut& out, Format format, Charset table = Charset::kUtf8) const;
 
  private:
   struct Row {
@@ -60,18 +63,19 @@ class Sheet {
     std::string Line;
     bool Total;
   };
-  void PrintTable(TextOut& out) const;
+  void PrintTable(TextOut& out, Charset charset) const;
   void PrintCsv(TextOut& out) const;
   void PrintJson(TextOut& out) const;
   std::vector<SheetColumn> columns_;
   std::vector<Row> rows_;
 };
 
-// A CSV field: quoted when it holds a comma, a quote or a line end, and with
-// a ' before a first = + - or @, which a spreadsheet would take for the start
-// of a formula.
+// A CSV field of valid UTF-8: quoted when it holds a comma or a quote, a
+// control character (a line end too) written as \u00XX as JSON writes it,
+// and a ' before a first = + - or @, which a spreadsheet would take for the
+// start of a formula.
 void AppendCsvField(std::string& out, std::string_view value);
-// A JSON string, quotes included.
+// A JSON string of valid UTF-8, quotes included; C0, DEL and C1 as \u00XX.
 void AppendJsonString(std::string& out, std::string_view value);
 
 }  // namespace kelvostat

@@ -104,9 +104,9 @@ def exported(record):
 
 
 class Run:
-    def __init__(self, args, stdin=b""):
+    def __init__(self, args, stdin=b"", locale="C"):
         p = program_runs.run(RUNNER, [KELVOSTAT] + args, input=stdin, capture_output=True,
-                           env=dict(os.environ, LC_ALL="C", TZ="UTC0"), timeout=120)
+                           env=dict(os.environ, LC_ALL=locale, TZ="UTC0"), timeout=120)
         # Code page 437 bytes of a report are carried through undecoded.
         self.code = p.returncode
         self.out = p.stdout.decode(errors="surrogateescape")
@@ -350,7 +350,8 @@ class Nodelist(KelvostatTest):
                                                (2, 5020, 1234, 5, 1068631200, 5, 5000, 700, 1, 1,
                                                 13)))
         self.nodelist = self.write("nodelist.txt", NODELIST)
-        self.warning = f"kelvostat: warning: {self.nodelist}: 1 malformed line passed over\n"
+        self.warning = (f"kelvostat: warning: {self.nodelist}:11: "
+                        "4 fields where an entry has at least 7\n")
 
     def named(self, *args):
         run = Run(list(args) + ["--nodelist", self.nodelist, self.log])
@@ -401,6 +402,156 @@ class Nodelist(KelvostatTest):
                     self.assertRegex(run.err, "\\A" + re.escape(f"kelvostat: {missing}: ") + ".+\n\\Z")
                 else:
                     self.assertEqual(run.err, f"kelvostat: {missing}: No such file or directory\n")
+
+
+# Names a nodelist line can hold to take over a terminal, and letters of
+# code page 437; 2:5020/1 to 2:5020/7.
+ATTACK = (b"Zone,2,Europe,Europe,Zone_Coordinator,-Unpublished-,300\r\n"
+          b"Host,5020,Moscow_Net,Moscow,Net_Coordinator,-Unpublished-,300\r\n"
+          b",1,\x1b]0;owned\x07Title,Moscow,Sysop,-Unpublished-,300\r\n"
+          b",2,\x1b[2JClear,Moscow,Sysop,-Unpublished-,300\r\n"
+          b",3,Back\rOver,Moscow,Sysop,-Unpublished-,300\r\n"
+          b",4,Nul\x00Byte,Moscow,Sysop,-Unpublished-,300\r\n"
+          b",5,Csi\x9b2J,Moscow,Sysop,-Unpublished-,300\r\n"
+          b",6,Del\x7fete,Moscow,Sysop,-Unpublished-,300\r\n"
+          b",7,M\x81hle,K\x94ln,J\x81rgen_M\x81ller,-Unpublished-,300\r\n")
+
+# What no view for people may hold: C0 but the line end, DEL, and C1 (raw,
+# or in UTF-8).
+CONTROL = re.compile(rb"[\x00-\x09\x0b-\x0c\x0e-\x1f\x7f\x80-\x9f]|\xc2[\x80-\x9f]")
+
+
+class NodelistCharsets(KelvostatTest):
+    """Names are read in the nodelist's code page, and no control character of
+    theirs reaches an output."""
+
+    def setUp(self):
+        super().setUp()
+        self.log = self.write("out.bin", image(*[(2, 5020, n, 0, 1068365235 + n, 5, 10, 10, 1, 1,
+                                                  13) for n in range(1, 8)]))
+        self.nodelist = self.write("attack.txt", ATTACK)
+
+    def run_views(self, *args, locale="C"):
+        run = Run(list(args) + ["--nodelist", self.nodelist, self.log], locale=locale)
+        self.assertEqual((run.code, run.err), (0, ""))
+        return run
+
+    def test_terminal_views_show_no_control_character(self):
+        # Each case: the locale, the charset, how 2:5020/5 and /7 read.
+        cases = [("C", "cp437", "Csi\u00a22J", "M?hle"),
+                 ("C.UTF-8", "cp437", "Csi\u00a22J", "M\u00fchle"),
+                 ("C.UTF-8", "latin1", "Csi?2J", "M?hle"),
+                 ("C", "latin1", "Csi?2J", "M?hle")]
+        for locale, charset, csi, muehle in cases:
+            for view in ("list", "nodes"):
+                with self.subTest(locale=locale, charset=charset, view=view):
+                    run = self.run_views(view, "--charset", charset, locale=locale)
+                    self.assertIsNone(CONTROL.search(run.raw.replace(b"\r\n", b"\n")), run.raw)
+                    text = run.raw.decode("ascii" if locale == "C" else "utf-8")
+                    if WINDOWS:
+                        # The console's code page, not the locale, is used there.
+                        continue
+                    for shown in ("?]0;owned?Title", "?[2JClear", "Back?Over", "Nul?Byte",
+                                  "Del?ete", muehle if charset == "cp437" else "M?hle"):
+                        self.assertIn(shown, text)
+                    if locale != "C":
+                        self.assertIn(csi, text)
+
+    def test_csv_json_and_the_page_are_valid_utf8_with_the_controls_escaped(self):
+        names = ["\x1b]0;owned\x07Title", "\x1b[2JClear", "Back\rOver", "Nul\x00Byte",
+                 "Csi\u00a22J", "Del\x7fete", "M\u00fchle"]
+        for view in ("list", "nodes"):
+            with self.subTest(view=view):
+                run = self.run_views(view, "--json")
+                self.assertIsNone(CONTROL.search(run.raw.replace(b"\r\n", b"\n")))
+                rows = [json.loads(l) for l in run.raw.decode("utf-8").splitlines()]
+                self.assertEqual(sorted(r["System"] for r in rows), sorted(names))
+                muehle = [r for r in rows if r["System"] == "M\u00fchle"][0]
+                self.assertEqual((muehle["Location"], muehle["Sysop"]),
+                                 ("K\u00f6ln", "J\u00fcrgen M\u00fcller"))
+                run = self.run_views(view, "--csv")
+                self.assertIsNone(CONTROL.search(run.raw.replace(b"\r\n", b"\n")))
+                rows = list(csv.DictReader(io.StringIO(run.raw.decode("utf-8"))))
+                self.assertIn("\\u001b]0;owned\\u0007Title", [r["System"] for r in rows])
+                self.assertIn("M\u00fchle", [r["System"] for r in rows])
+        page = self.path("page.html")
+        run = Run(["report", "--nodelist", self.nodelist, "--html", page, self.log])
+        self.assertEqual((run.code, run.err), (0, ""))
+        with open(page, "rb") as f:
+            html = f.read()
+        self.assertIsNone(CONTROL.search(html.replace(b"\n", b"")))
+        text = html.decode("utf-8")
+        self.assertIn("M\u00fchle", text)
+        self.assertIn("&#xFFFD;]0;owned&#xFFFD;Title", text)
+
+    def test_the_echo_report_is_ascii_or_code_page_437(self):
+        for extra, muehle in (([], b"M?hle"), (["--cp437"], b"M\x81hle")):
+            with self.subTest(extra=extra):
+                run = self.run_views("report", *extra, locale="C.UTF-8")
+                # Bytes 0x80 to 0x9F are letters of code page 437.
+                self.assertIsNone(re.search(rb"[\x00-\x09\x0b-\x0c\x0e-\x1f\x7f]",
+                                            run.raw.replace(b"\r\n", b"\n")))
+                self.assertIn(muehle, run.raw)
+                self.assertIn(b"?[2JClear", run.raw)
+
+    def test_cp866_and_utf8_nodelists(self):
+        for charset, name in (("cp866", b"\x8c\xae\xe1\xaa\xa2\xa0"),
+                              ("utf-8", "\u041c\u043e\u0441\u043a\u0432\u0430".encode())):
+            with self.subTest(charset=charset):
+                self.write("ru.txt", b"Zone,2,Z,Z,Z,-Unpublished-,300\nHost,5020,N,N,N,-,300\n"
+                           b",1," + name + b",Moscow,S,-Unpublished-,300\n")
+                run = Run(["nodes", "--json", "--charset", charset, "--nodelist",
+                           self.path("ru.txt"), self.log])
+                self.assertEqual(run.code, 0, run.err)
+                rows = [json.loads(l) for l in run.raw.decode("utf-8").splitlines()]
+                self.assertIn("\u041c\u043e\u0441\u043a\u0432\u0430", [r["System"] for r in rows])
+        run = Run(["nodes", "--charset", "koi8-r", "--nodelist", self.nodelist, self.log])
+        self.assertEqual(run.code, 2)
+        self.assertIn("'koi8-r' is no character set (cp437, cp866, cp850, cp1251, latin1, utf-8)",
+                      run.err)
+
+
+class NodelistWarnings(KelvostatTest):
+    """The malformed lines are named, -q silences them, and the nodelist may
+    come from a pipe."""
+
+    def setUp(self):
+        super().setUp()
+        self.log = self.write("out.bin", image((2, 5020, 1, 0, 1068365235, 5, 10, 10, 1, 1, 13)))
+        lines = [b"Zone,2,Z,Z,Z,-Unpublished-,300", b"Host,5020,N,N,N,-Unpublished-,300",
+                 b",1,Named,L,S,-Unpublished-,300"]
+        lines += [b"Hubb,%d,Bad,L,S,-Unpublished-,300" % n for n in range(7)]
+        self.nodelist = self.write("NODELIST.359", b"\r\n".join(lines) + b"\r\n")
+
+    def test_the_first_malformed_lines_are_named_then_counted(self):
+        run = Run(["nodes", "--nodelist", self.nodelist, self.log])
+        self.assertEqual(run.code, 0)
+        want = "".join(f"kelvostat: warning: {self.nodelist}:{n}: unknown keyword Hubb\n"
+                       for n in range(4, 9))
+        want += f"kelvostat: warning: {self.nodelist}: 2 more malformed lines passed over\n"
+        self.assertEqual(run.err, want)
+        self.assertIn("Named", run.out)
+        for quiet in ("-q", "--quiet"):
+            run = Run(["nodes", quiet, "--nodelist", self.nodelist, self.log])
+            self.assertEqual((run.code, run.err), (0, ""))
+            self.assertIn("Named", run.out)
+
+    def test_quiet_silences_the_warning_of_trailing_bytes(self):
+        with open(self.log, "ab") as f:
+            f.write(b"xyz")
+        self.assertIn("trailing bytes", Run(["days", self.log]).err)
+        for command in ("list", "days", "report"):
+            with self.subTest(command=command):
+                run = Run([command, "-q", self.log])
+                self.assertEqual((run.code, run.err), (0, ""))
+
+    @unittest.skipIf(WINDOWS, "process substitution is a POSIX shell's")
+    def test_a_nodelist_from_a_pipe(self):
+        p = subprocess.run(["bash", "-c", 'exec "$0" nodes -q --nodelist <(cat "$1") "$2"',
+                            KELVOSTAT, self.nodelist, self.log], capture_output=True,
+                           env=dict(os.environ, LC_ALL="C"), timeout=60)
+        self.assertEqual((p.returncode, p.stderr), (0, b""))
+        self.assertIn(b"Named", p.stdout)
 
 
 def size_text(amount):

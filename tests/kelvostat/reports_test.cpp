@@ -361,13 +361,18 @@ TEST(Sheet, CsvAndJsonQuoteWhatTheyMust) {
       {"plain", "plain", "\"plain\""},
       {"a,b", "\"a,b\"", "\"a,b\""},
       {"say \"hi\"", "\"say \"\"hi\"\"\"", "\"say \\\"hi\\\"\""},
-      {"two\nlines", "\"two\nlines\"", "\"two\\u000alines\""},
+      // No control character reaches a terminal that shows the file.
+      {"two\nlines", "two\\u000alines", "\"two\\u000alines\""},
+      {"\x1b]0;owned\x07\r", "\\u001b]0;owned\\u0007\\u000d", "\"\\u001b]0;owned\\u0007\\u000d\""},
+      {"del\x7f c1\xc2\x9b", "del\\u007f c1\\u009b", "\"del\\u007f c1\\u009b\""},
+      {"M\xc3\xbchle, \xd0\x9c\xd0\xb8\xd1\x80", "\"M\xc3\xbchle, \xd0\x9c\xd0\xb8\xd1\x80\"",
+       "\"M\xc3\xbchle, \xd0\x9c\xd0\xb8\xd1\x80\""},
       {"-OCP", "'-OCP", "\"-OCP\""},
       {"=1+2", "'=1+2", "\"=1+2\""},
       {"+1", "'+1", "\"+1\""},
       {"@SUM(A1)", "'@SUM(A1)", "\"@SUM(A1)\""},
       {"-1,2", "\"'-1,2\"", "\"-1,2\""},
-      {"back\\slash\x01", "back\\slash\x01", "\"back\\\\slash\\u0001\""},
+      {"back\\slash\x01", "back\\slash\\u0001", "\"back\\\\slash\\u0001\""},
       {"", "", "\"\""},
   };
   for (const Case& c : cases) {
