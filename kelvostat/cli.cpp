@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <new>
@@ -50,6 +52,9 @@ struct Options {
   std::string By = "address";
   std::string Sort;
   std::size_t Top = 0;
+  // As given, checked once parsed: CLI11's own check names its bounds in
+  // floating point.
+  std::string TopText;
   bool Human = false;
   bool AsIs = false;
   std::string Output;
@@ -295,11 +300,29 @@ void AddViewOptions(CLI::App& command, Options& options) {
       "");
   command.add_flag("--csv", options.Csv, "Comma-separated values, a header line first");
   command.add_flag("--json", options.Json, "JSON Lines: one object a row");
-  command.add_option("--top", options.Top, "Only the first N rows")
-      ->type_name("N")
-      ->check(CLI::PositiveNumber);
+  command.add_option("--top", options.TopText, "Only the first N rows")->type_name("N");
   command.add_option("--sort", options.Sort, "Order of the rows")->type_name("KEY")->check(sort);
   command.add_flag("-H,--human", options.Human, "Sizes as KiB, MiB and GiB in the table");
+}
+
+// The numeric options, each a whole number from its least value up: the
+// message, empty when the text is one, and the number. A number past what
+// the program counts stands for as many as there are.
+std::string CheckWholeNumber(std::string_view option, const std::string& text, std::uint64_t least,
+                             std::size_t& value) {
+  bool digits = !text.empty() && text.size() <= 1000;
+  for (const char c : text) digits = digits && c >= '0' && c <= '9';
+  std::uint64_t number = 0;
+  if (digits) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error == std::errc::result_out_of_range) number = SIZE_MAX;
+  }
+  if (digits && number >= least) {
+    value = static_cast<std::size_t>(std::min<std::uint64_t>(number, SIZE_MAX));
+    return {};
+  }
+  return std::string(option) + " takes a whole number from " + std::to_string(least) + " up, not " +
+         ForDisplay(ValidUtf8(text.empty() ? "''" : text), Charset::kAscii);
 }
 
 // The usage error in the usual form, with the way to the help of the command
@@ -831,9 +854,7 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   report->group("Commands");
   AddCommonOptions(*report, options);
   report->get_option("FILE")->description("Binary logs, as LABEL=FILE or FILE; - for stdin");
-  report->add_option("--top", options.Top, "The first N nodes by traffic (10)")
-      ->type_name("N")
-      ->check(CLI::PositiveNumber);
+  report->add_option("--top", options.TopText, "The first N nodes by traffic (10)")->type_name("N");
   AddNodelistOption(*report, options);
   report->add_flag("--cp437", options.Cp437, "Block glyphs and letters of code page 437");
   report->add_option("--html", options.Html, "Write the report as a web page")
@@ -872,6 +893,13 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
 
   const CLI::App* command = app.get_subcommands().front();
   options.Terminal = CharsetOfCodeset(platform::ConsoleCodeset());
+  const CLI::Option* top = command->get_option_no_throw("--top");
+  if (top != nullptr && top->count() != 0) {
+    if (const std::string message = CheckWholeNumber("--top", options.TopText, 1, options.Top);
+        !message.empty()) {
+      return UsageError(err, message, command->get_name());
+    }
+  }
   try {
     // Each argument on its own, so that a report's files keep their labels.
     const bool labelled = command->get_name() == "report";
