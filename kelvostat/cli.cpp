@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <new>
@@ -71,6 +72,10 @@ struct Options {
   std::vector<std::string> Labels;
   bool Cp437 = false;
   std::string Html;
+  std::string Title;
+  // The days of --month, --from and --to, for the report's period.
+  std::optional<std::int64_t> FromDay;
+  std::optional<std::int64_t> ToDay;
 };
 
 // The views of --sort, by name.
@@ -206,7 +211,11 @@ constexpr const char* kReport =
     "by its name (write ./a=b.bin for a file whose name has a '='). The text has\n"
     "at most 79 columns of ASCII; --cp437 draws the bars with the block glyphs of\n"
     "code page 437 and shows a nodelist's letters of it. OUT.html is one page with\n"
-    "its own charts and style and nothing to fetch, written whole or not at all.\n";
+    "its own charts and style and nothing to fetch, written whole or not at all.\n"
+    "--title TEXT heads both instead (the system's name and address); both show the\n"
+    "period and when they were made (SOURCE_DATE_EPOCH, where set, for the time).\n"
+    "A period without a session is told, \"No sessions in 2025-01\", exit status 1,\n"
+    "and no page is written.\n";
 
 std::string Footer(std::string_view about) {
   return std::string(about) + "\n" + kFilesAndFilters + kFlagFilters + "\n" + kTimes + "\n" +
@@ -511,6 +520,50 @@ std::pair<std::string, std::string> SplitLabel(const std::string& argument) {
   return {argument.substr(0, equals), argument.substr(equals + 1)};
 }
 
+// The period the filters ask for, as "No sessions in ..." tells it.
+std::string AskedPeriod(const Options& options) {
+  const auto day = [](std::int64_t d) { return std::string(DateText(d).View()); };
+  if (!options.Month.empty()) return options.Month;
+  if (options.FromDay && options.ToDay) return day(*options.FromDay) + " .. " + day(*options.ToDay);
+  if (options.FromDay) return day(*options.FromDay) + " and after";
+  if (options.ToDay) return day(*options.ToDay) + " and before";
+  return "the binary logs";
+}
+
+// When a report is made, to the minute: the local time, as the logs keep
+// it; SOURCE_DATE_EPOCH, where set, makes a report that is made again
+// alike to the byte (that time in UTC).
+std::string MadeTime() {
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != 0) {
+    std::int64_t seconds = 0;
+    const std::string_view text(epoch);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error == std::errc() && end == text.data() + text.size()) {
+      return std::string(DateTimeText(seconds).View().substr(0, 16));
+    }
+  }
+  const platform::SystemTime now = platform::LocalTimeNow();
+  char text[32];
+  char* p = text;
+  const auto put = [&p](unsigned value, int digits) {
+    for (int i = digits - 1; i >= 0; --i) {
+      p[i] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    }
+    p += digits;
+  };
+  put(now.Year, 4);
+  *p++ = '-';
+  put(now.Month, 2);
+  *p++ = '-';
+  put(now.Day, 2);
+  *p++ = ' ';
+  put(now.Hour, 2);
+  *p++ = ':';
+  put(now.Minute, 2);
+  return std::string(text, p);
+}
+
 int RunReport(const Options& options, const RecordFilter& filter, const TNodelist* names,
               TextOut& out, TextSink& err) {
   std::vector<std::string> labels;
@@ -532,7 +585,17 @@ int RunReport(const Options& options, const RecordFilter& filter, const TNodelis
                               [&](const converter::THistRec& rec) { report.Add(sides[i], rec); });
     if (code != kExitOk) return code;
   }
+  if (report.All().Nodes.All().Sessions == 0) {
+    // A report of zeros would pass for one of a quiet period; no page is
+    // written either.
+    err.Write(std::string(kProgram) + ": No sessions in " + AskedPeriod(options) + "\n");
+    return kExitFailure;
+  }
   ReportOptions view;
+  view.Title = options.Title;
+  view.Made = MadeTime();
+  if (options.FromDay) view.FirstDay = *options.FromDay;
+  if (options.ToDay) view.LastDay = *options.ToDay;
   view.Top = options.Top != 0 ? options.Top : view.Top;
   view.Names = names;
   view.Cp437 = options.Cp437;
@@ -857,6 +920,8 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   report->add_option("--top", options.TopText, "The first N nodes by traffic (10)")->type_name("N");
   AddNodelistOption(*report, options);
   report->add_flag("--cp437", options.Cp437, "Block glyphs and letters of code page 437");
+  report->add_option("--title", options.Title, "The title, such as the system's name")
+      ->type_name("TEXT");
   report->add_option("--html", options.Html, "Write the report as a web page")
       ->type_name("OUT.html");
   report->footer(Footer(std::string(kReport) + kNodelistNames));
@@ -939,6 +1004,8 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
                       command->get_name());
   }
   const RecordFilter filter = MakeFilter(options, from, to);
+  options.FromDay = from;
+  options.ToDay = to;
 
   // Told before a file is read: with the page's name forgotten, a binary log
   // or the nodelist would be taken for it.

@@ -30,7 +30,9 @@ void Report::Add(std::size_t side, const converter::THistRec& rec) {
   if (sides_.size() > 1) all_.Add(rec);
 }
 
-std::string ReportTitle(const Report& report) {
+std::string ReportTitle(const Report& report, const ReportOptions& options) {
+  // From the command line: any bytes.
+  if (!options.Title.empty()) return ValidUtf8(options.Title);
   std::string title = "Link statistics of ";
   const auto& sides = report.Sides();
   for (std::size_t i = 0; i < sides.size(); ++i) {
@@ -40,11 +42,14 @@ std::string ReportTitle(const Report& report) {
   return title;
 }
 
-std::string ReportPeriod(const Report& report) {
+std::string ReportPeriod(const Report& report, const ReportOptions& options) {
   const auto& days = report.All().Days.Periods();
   if (days.empty()) return "no sessions";
-  const std::int64_t first = days.begin()->first;
-  const std::int64_t last = days.rbegin()->first;
+  // The days asked for, so that a month reads as the whole month.
+  const std::int64_t first =
+      options.FirstDay != ReportOptions::kNoDay ? options.FirstDay : days.begin()->first;
+  const std::int64_t last =
+      options.LastDay != ReportOptions::kNoDay ? options.LastDay : days.rbegin()->first;
   const std::uint64_t count = static_cast<std::uint64_t>(last - first + 1);
   return std::string(DateText(first).View()) + " .. " + std::string(DateText(last).View()) + " (" +
          std::string(Field().AppendUnsigned(count).View()) + (count == 1 ? " day)" : " days)");
@@ -298,14 +303,15 @@ std::vector<ReportTable> ReportTables(const Report& report, const ReportOptions&
 void PrintTextReport(TextOut& out, const Report& report, const ReportOptions& options) {
   const Glyphs& glyphs = options.Cp437 ? kCp437Glyphs : kAsciiGlyphs;
   std::vector<std::string> lines;
-  const std::string title = ReportTitle(report);
+  const std::string title = ReportTitle(report, options);
   lines.push_back(title);
   std::string rule;
   for (std::size_t i = 0; i < std::min(DisplayWidth(title), kReportWidth); ++i) {
     rule.append(glyphs.Rule);
   }
   lines.push_back(rule);
-  lines.push_back("Period: " + ReportPeriod(report));
+  lines.push_back("Period: " + ReportPeriod(report, options));
+  if (!options.Made.empty()) lines.push_back("Made:   " + options.Made);
   for (const ReportTable& table : ReportTables(report, options)) {
     lines.emplace_back();
     PrintTable(lines, table, report, glyphs);

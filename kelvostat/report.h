@@ -7,6 +7,8 @@
 // over the same records.
 #pragma once
 
+#include <climits>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -58,12 +60,22 @@ struct ReportOptions {
   // Text from code page 437 (the box and block glyphs, a nodelist's letters)
   // instead of ASCII only.
   bool Cp437 = false;
+  // The user's title (the system's name and address), empty for the one
+  // the labels make.
+  std::string Title;
+  // When the report was made: "2026-12-25 07:40".
+  std::string Made;
+  // The days asked for (--month, --from, --to), from the first to the last;
+  // kNoDay where not asked, and the days of the sessions are the period.
+  static constexpr std::int64_t kNoDay = INT64_MIN;
+  std::int64_t FirstDay = kNoDay;
+  std::int64_t LastDay = kNoDay;
 };
 
-// The title: "Link statistics of IP and MODEM".
-std::string ReportTitle(const Report& report);
+// The title: the user's, or "Link statistics of IP and MODEM".
+std::string ReportTitle(const Report& report, const ReportOptions& options);
 // The period: "2003-11-09 .. 2003-11-11 (3 days)", or "no sessions".
-std::string ReportPeriod(const Report& report);
+std::string ReportPeriod(const Report& report, const ReportOptions& options);
 
 // A table of the report, as the text and the page both show it: the texts
 // as the summaries give them (a nodelist's bytes included, which each form

@@ -230,7 +230,7 @@ void AppendTable(std::string& out, const ReportTable& table) {
 }  // namespace
 
 std::string ReportPage(const Report& report, const ReportOptions& options) {
-  const std::string title = Escaped(ReportTitle(report));
+  const std::string title = Escaped(ReportTitle(report, options));
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
@@ -240,7 +240,11 @@ std::string ReportPage(const Report& report, const ReportOptions& options) {
       .append(kStyle)
       .append("</style></head>\n<body><main>");
   out.append("<h1>").append(title).append("</h1><p class=\"period\">Period: ");
-  AppendEscaped(out, ReportPeriod(report));
+  AppendEscaped(out, ReportPeriod(report, options));
+  if (!options.Made.empty()) {
+    out.append(" &middot; made ");
+    AppendEscaped(out, options.Made);
+  }
   out.append("</p>\n");
   for (const ReportTable& table : ReportTables(report, options)) {
     out.append("<section><h2>");

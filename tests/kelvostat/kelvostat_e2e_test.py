@@ -106,7 +106,8 @@ def exported(record):
 class Run:
     def __init__(self, args, stdin=b"", locale="C"):
         p = program_runs.run(RUNNER, [KELVOSTAT] + args, input=stdin, capture_output=True,
-                           env=dict(os.environ, LC_ALL=locale, TZ="UTC0"), timeout=120)
+                           env=dict(os.environ, LC_ALL=locale, TZ="UTC0",
+                                    SOURCE_DATE_EPOCH="1735732800"), timeout=120)
         # Code page 437 bytes of a report are carried through undecoded.
         self.code = p.returncode
         self.out = p.stdout.decode(errors="surrogateescape")
@@ -678,7 +679,7 @@ class TextReport(KelvostatTest):
         log = self.write("one.bin", image((2, 5020, 1, 0, 1068336000, 1, 1, 1, 1, 1, 1)))
         self.assertTrue(self.run_ok("report", log).startswith(
             "Link statistics of one.bin\n==========================\n"
-            "Period: 2003-11-09 .. 2003-11-09 (1 day)\n"))
+            "Period: 2003-11-09 .. 2003-11-09 (1 day)\nMade:   2025-01-01 12:00\n"))
         self.assertTrue(self.run_ok("report", f"IP={log}", f"IP={log}").startswith(
             "Link statistics of IP\n"))
         with open(log, "rb") as f:
@@ -687,6 +688,34 @@ class TextReport(KelvostatTest):
         run = Run(["report", f"A={log}", f"B={log}", f"C={log}"])
         self.assertEqual((run.code, run.out), (2, ""))
         self.assertIn("at most 2 labels side by side", run.err)
+
+    def test_title_period_and_a_period_without_sessions(self):
+        log = self.write("one.bin", image((2, 5020, 1, 0, 1068336000, 1, 1, 1, 1, 1, 1)))
+        title = "Kelvo Station, 2:5020/1234 \u00b7 \x1b[2J"
+        text = self.run_ok("report", "--title", title, "--month", "2003-11", log)
+        self.assertTrue(text.startswith(
+            "Kelvo Station, 2:5020/1234 ? ?[2J\n=================================\n"
+            "Period: 2003-11-01 .. 2003-11-30 (30 days)\nMade:   2025-01-01 12:00\n"), text)
+        page = self.path("page.html")
+        self.assertEqual(self.run_ok("report", "--title", title, "--html", page, log), "")
+        with open(page, encoding="utf-8") as f:
+            html = f.read()
+        self.assertIn("<h1>Kelvo Station, 2:5020/1234 \u00b7 &#xFFFD;[2J</h1>", html)
+        self.assertIn("Period: 2003-11-09 .. 2003-11-09 (1 day) &middot; made 2025-01-01 12:00",
+                      html)
+        os.remove(page)
+        cases = [(["--month", "2025-01"], "2025-01"),
+                 (["--from", "2004", "--to", "2004-02"], "2004-01-01 .. 2004-02-29"),
+                 (["--from", "2004-03"], "2004-03-01 and after"),
+                 (["--to", "2002"], "2002-12-31 and before"),
+                 (["--node", "1:*/*"], "the binary logs")]
+        for args, period in cases:
+            for html in ([], ["--html", page]):
+                with self.subTest(args=args, html=html):
+                    run = Run(["report"] + args + html + [log])
+                    self.assertEqual((run.code, run.out, run.err),
+                                     (1, "", f"kelvostat: No sessions in {period}\n"))
+                    self.assertFalse(os.path.exists(page))
 
 
 class HandMade(KelvostatTest):
