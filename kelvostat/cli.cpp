@@ -858,7 +858,7 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   AddNodelistOption(*list, options);
   list->footer(Footer(std::string(kListColumns) + kNodelistNames));
 
-  CLI::App* merge = app.add_subcommand("merge", "One binary log of the records of several");
+  CLI::App* merge = app.add_subcommand("merge", "Several binary logs merged into one");
   merge->group("Commands");
   merge->add_option("FILE", options.Files, "Binary logs to merge; - for standard input")
       ->required()
