@@ -66,6 +66,7 @@ struct Options {
   std::string Nodelist;
   std::string Charset = "cp437";
   bool Quiet = false;
+  bool Wide = false;
   // The character set of the views for people: the locale's.
   kelvostat::Charset Terminal = kelvostat::Charset::kAscii;
   // report: the label of each file, --cp437 and --html.
@@ -120,6 +121,8 @@ constexpr const char* kListColumns =
     "Columns: address, start (YYYY-MM-DD HH:MM:SS), duration (h:mm:ss; negative\n"
     "when the clock was set back), bytes and files received and sent, flags (I\n"
     "incoming, O outgoing, C completed, P password-protected, - where absent).\n"
+    "Within 80 columns sizes are shortened (a name takes the duration's place);\n"
+    "--wide shows every column as above.\n"
     "The records of several files are merged in the converter's order (by start\n"
     "time, then address); --as-is lists each file in turn as it stands.\n"
     "--csv and --json write Address, Start (the mailer's local time, no zone), the\n"
@@ -178,6 +181,11 @@ constexpr const char* kPeriodColumns =
     "and a bar of the traffic against the busiest one. Quiet {}s between two with\n"
     "sessions are shown; a run of more than seven of them is folded into one line.\n";
 
+constexpr const char* kChanges =
+    "Change: the sessions and the traffic against the {} before, +12%, -3%, or -\n"
+    "where that one had none (in CSV and JSON SessionsChange and TrafficChange).\n"
+    "The {} under way is marked with a * and a footnote (Partial in CSV, JSON).\n";
+
 constexpr const char* kHoursColumns =
     "Per hour of the day, 00-01 to 23-24: the sessions that started in it with their\n"
     "bytes received and sent, the online time that fell into it (a session spread\n"
@@ -189,7 +197,10 @@ constexpr const char* kViews =
     "first) or by address or time; -H shows sizes as KiB, MiB and GiB. --csv and\n"
     "--json write the rows, without the totals, as numbers under field names:\n"
     "Sessions, Incoming, Outgoing, Completed, Failed, PasswordProtected,\n"
-    "BytesReceived, BytesSent, FilesReceived, FilesSent, OnlineSeconds.\n";
+    "BytesReceived, BytesSent, FilesReceived, FilesSent, OnlineSeconds.\n"
+    "The table keeps to 80 columns, the columns that matter most and sizes\n"
+    "shortened; --wide shows every column (-H then shortens the sizes). A name cut\n"
+    "short ends in '~', or in an ellipsis under a UTF-8 locale.\n";
 
 constexpr const char* kNodelistNames =
     "--nodelist FILE names each system as a FidoNet nodelist of the standard text\n"
@@ -311,7 +322,8 @@ void AddViewOptions(CLI::App& command, Options& options) {
   command.add_flag("--json", options.Json, "JSON Lines: one object a row");
   command.add_option("--top", options.TopText, "Only the first N rows")->type_name("N");
   command.add_option("--sort", options.Sort, "Order of the rows")->type_name("KEY")->check(sort);
-  command.add_flag("-H,--human", options.Human, "Sizes as KiB, MiB and GiB in the table");
+  command.add_flag("-H,--human", options.Human, "Sizes as KiB, MiB and GiB with --wide");
+  command.add_flag("--wide", options.Wide, "Every column, as wide as it comes");
 }
 
 // The numeric options, each a whole number from its least value up: the
@@ -447,10 +459,30 @@ RecordFilter MakeFilter(const Options& options, std::optional<std::int64_t> from
   return filter;
 }
 
+// Now, as seconds of the local time the logs keep: SOURCE_DATE_EPOCH, where
+// set, so that a view made again is alike to the byte.
+std::int64_t NowSeconds() {
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != 0) {
+    std::int64_t seconds = 0;
+    const std::string_view text(epoch);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error == std::errc() && end == text.data() + text.size()) return seconds;
+  }
+  const platform::SystemTime now = platform::LocalTimeNow();
+  return DaysFromCivil({now.Year, now.Month, now.Day}) * kSecondsPerDay + now.Hour * 3600 +
+         now.Minute * 60 + now.Second;
+}
+
+std::int64_t TodayDay() {
+  return DayOfTime(NowSeconds());
+}
+
 ViewOptions MakeView(const Options& options, const TNodelist* names) {
   ViewOptions view;
   view.Names = names;
   view.Terminal = options.Terminal;
+  view.Wide = options.Wide;
+  view.Today = TodayDay();
   view.Form = options.Csv ? Format::kCsv : (options.Json ? Format::kJson : Format::kTable);
   view.Top = options.Top;
   view.Human = options.Human;
@@ -530,38 +562,9 @@ std::string AskedPeriod(const Options& options) {
   return "the binary logs";
 }
 
-// When a report is made, to the minute: the local time, as the logs keep
-// it; SOURCE_DATE_EPOCH, where set, makes a report that is made again
-// alike to the byte (that time in UTC).
+// When a report is made, to the minute.
 std::string MadeTime() {
-  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != 0) {
-    std::int64_t seconds = 0;
-    const std::string_view text(epoch);
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (error == std::errc() && end == text.data() + text.size()) {
-      return std::string(DateTimeText(seconds).View().substr(0, 16));
-    }
-  }
-  const platform::SystemTime now = platform::LocalTimeNow();
-  char text[32];
-  char* p = text;
-  const auto put = [&p](unsigned value, int digits) {
-    for (int i = digits - 1; i >= 0; --i) {
-      p[i] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    }
-    p += digits;
-  };
-  put(now.Year, 4);
-  *p++ = '-';
-  put(now.Month, 2);
-  *p++ = '-';
-  put(now.Day, 2);
-  *p++ = ' ';
-  put(now.Hour, 2);
-  *p++ = ':';
-  put(now.Minute, 2);
-  return std::string(text, p);
+  return std::string(DateTimeText(NowSeconds()).View().substr(0, 16));
 }
 
 int RunReport(const Options& options, const RecordFilter& filter, const TNodelist* names,
@@ -783,7 +786,7 @@ int RunCommand(const CLI::App& command, const Options& options, const RecordFilt
   if (name == "list") {
     const ListFormat format =
         options.Csv ? ListFormat::kCsv : (options.Json ? ListFormat::kJson : ListFormat::kText);
-    ListWriter writer(out, format, names, options.Terminal);
+    ListWriter writer(out, format, names, options.Terminal, options.Wide);
     if (options.Files.size() > 1 && !options.AsIs) {
       // The order of the records of all the files is known only once all are
       // read; the filter comes after the sort, which must see every record
@@ -855,6 +858,7 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   list->add_flag("--csv", options.Csv, "Comma-separated values, a header line first");
   list->add_flag("--json", options.Json, "JSON Lines: one object a record");
   list->add_flag("--as-is", options.AsIs, "Several files in turn as they stand, not merged");
+  list->add_flag("--wide", options.Wide, "Every column, as wide as it comes");
   AddNodelistOption(*list, options);
   list->footer(Footer(std::string(kListColumns) + kNodelistNames));
 
@@ -908,8 +912,10 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
     AddCommonOptions(*view, options);
     AddViewOptions(*view, options);
     std::string columns = kPeriodColumns;
-    columns.replace(columns.find("{}"), 2, unit);
-    columns.replace(columns.find("{}"), 2, unit);
+    if (std::string_view(unit) != "day") columns += kChanges;
+    for (std::size_t at = columns.find("{}"); at != std::string::npos; at = columns.find("{}")) {
+      columns.replace(at, 2, unit);
+    }
     view->footer(Footer(columns + "\n" + kViews));
   }
 

@@ -112,9 +112,11 @@ ReportTable TopNodesTable(const Report& report, const ReportOptions& options) {
   ReportTable table;
   table.Title = "Top " + Number(top.size()) + " nodes by traffic";
   const Align r = Align::kRight;
-  table.Columns = {{"#", "", r},      {"Address", "", Align::kLeft}, {"Sessions", "", r},
-                   {"Failed", "", r}, {"Received", "", r},           {"Sent", "", r},
-                   {"Online", "", r}};
+  // Short of room for the names, the text leaves out the online time, then
+  // the failed sessions.
+  table.Columns = {{"#", "", r},         {"Address", "", Align::kLeft}, {"Sessions", "", r},
+                   {"Failed", "", r, 1}, {"Received", "", r},           {"Sent", "", r},
+                   {"Online", "", r, 2}};
   if (options.Names != nullptr) table.Columns.push_back({"System", "", Align::kLeft});
   table.BarName = "Traffic";
   table.BarsOnPageOnly = true;
@@ -250,7 +252,10 @@ void PrintTable(std::vector<std::string>& lines, const ReportTable& table, const
   // The sheet shows only named columns: the first column of the totals,
   // which has none, gets a blank.
   if (columns.front().TableName.empty()) columns.front().TableName = " ";
+  const bool named = columns.back().TableName == "System";
   Sheet sheet(std::move(columns));
+  // A name too long is cut with a mark, within the report's width.
+  if (named) sheet.FitTo(kReportWidth, false);
   for (const ReportTable::Row& row : table.Rows) {
     if (row.Cells.empty()) {
       sheet.AddLine(row.Line);

@@ -24,6 +24,9 @@ struct SheetColumn {
   std::string_view TableName;
   std::string_view DataName;
   Align Alignment = Align::kRight;
+  // A table held to a width leaves this column out, the highest first, while
+  // the last column would get less than kWantCut; 0: always shown.
+  int Drop = 0;
 };
 
 struct SheetCell {
@@ -33,6 +36,12 @@ struct SheetCell {
   // false) and as a string otherwise.
   std::string Value;
   bool Bare = false;
+  // No value: null in JSON, an empty field in CSV.
+  bool Null = false;
+  // A bar of the table: drawn at print time as long as the room left allows
+  // (see Sheet::FitTo), its amount against the sheet's most.
+  bool IsBar = false;
+  std::uint64_t BarAmount = 0;
 };
 
 SheetCell TextCell(std::string text);
@@ -41,6 +50,8 @@ SheetCell NumberCell(std::uint64_t value);
 SheetCell NumberCell(std::string text, std::uint64_t value);
 SheetCell NumberCell(std::string text, std::int64_t value);
 SheetCell BoolCell(bool value);
+SheetCell NullCell(std::string text);
+SheetCell BarCell(std::uint64_t amount);
 
 class Sheet {
  public:
@@ -57,6 +68,26 @@ class Sheet {
   // `table`, each control character as '?'; CSV and JSON are UTF-8.
   void Print(TextOut& out, Format format, Charset table = Charset::kUtf8) const;
 
+  // The bars' full length and the amount that takes it.
+  void SetBars(std::uint64_t most, std::size_t width) {
+    barMost_ = most;
+    barWidth_ = width;
+  }
+  // The table is held to `width` columns: a bar column takes the room the
+  // others leave (down to kLeastBar), or else the last column, a text, is
+  // cut with a mark ('~', or U+2026 when `ellipsis`) down to kLeastCut.
+  void FitTo(std::size_t width, bool ellipsis) {
+    fitWidth_ = width;
+    ellipsis_ = ellipsis;
+  }
+  // The table's columns in this order, the data forms keeping theirs: a
+  // field added at the end of a CSV line may stand beside its kin in the
+  // table.
+  void SetTableOrder(std::vector<std::size_t> order) { tableOrder_ = std::move(order); }
+  static constexpr std::size_t kLeastBar = 5;
+  static constexpr std::size_t kLeastCut = 8;
+  static constexpr std::size_t kWantCut = 20;
+
  private:
   struct Row {
     std::vector<SheetCell> Cells;
@@ -68,6 +99,11 @@ class Sheet {
   void PrintJson(TextOut& out) const;
   std::vector<SheetColumn> columns_;
   std::vector<Row> rows_;
+  std::vector<std::size_t> tableOrder_;
+  std::uint64_t barMost_ = 0;
+  std::size_t barWidth_ = 0;
+  std::size_t fitWidth_ = 0;
+  bool ellipsis_ = false;
 };
 
 // A CSV field of valid UTF-8: quoted when it holds a comma or a quote, a

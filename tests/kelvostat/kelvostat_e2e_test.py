@@ -167,7 +167,7 @@ class FromTheConverter(KelvostatTest):
         self.assertEqual(len(self.records), 3)
 
     def test_list_shows_each_record_in_aligned_columns(self):
-        self.assertEqual(self.run_ok("list", self.log), (
+        self.assertEqual(self.run_ok("list", "--wide", self.log), (
             "Address                  Start                     Duration    Received  Files"
             "        Sent  Files  Flags\n"
             "2:5030/15.0              2003-11-09 08:00:35        0:00:55           0      0"
@@ -198,13 +198,25 @@ class FromTheConverter(KelvostatTest):
                "     0      0  0:00:55       0 B/s\n")
         total = ("Total                 3   2    1          2       1          2     10000      2"
                  "  1400      2  0:01:05     175 B/s\n")
-        self.assertEqual(self.run_ok("nodes", self.log), header + node + hub + total)
-        self.assertEqual(self.run_ok("nodes", "--by-address", self.log), header + node + hub + total)
-        self.assertEqual(self.run_ok("nodes", "--outgoing", self.log).splitlines()[1].split(),
-                         hub.split())
+        self.assertEqual(self.run_ok("nodes", "--wide", self.log), header + node + hub + total)
+        self.assertEqual(self.run_ok("nodes", "--wide", "--by-address", self.log),
+                         header + node + hub + total)
+        self.assertEqual(self.run_ok("nodes", "--wide", "--outgoing", self.log).splitlines()[1]
+                         .split(), hub.split())
+        # Within 80 columns: the columns that matter most, the sizes shortened.
+        self.assertEqual(self.run_ok("nodes", self.log), (
+            "Address        Sessions  Failed  Received     Sent   Online\n"
+            "2:5020/1234.5         2       0   9.8 KiB  1.4 KiB  0:00:10\n"
+            "2:5030/15.0           1       1       0 B      0 B  0:00:55\n"
+            "Total                 3       1   9.8 KiB  1.4 KiB  0:01:05\n"))
+        self.assertEqual(self.run_ok("list", self.log), (
+            "Address        Start                Duration    Received        Sent  Flags\n"
+            "2:5030/15.0    2003-11-09 08:00:35   0:00:55         0 B         0 B  -O--\n"
+            "2:5020/1234.5  2003-11-09 10:00:00   0:00:05     4.9 KiB       700 B  I-CP\n"
+            "2:5020/1234.5  2003-11-12 10:00:00   0:00:05     4.9 KiB       700 B  I-CP\n"))
 
     def test_days_shows_every_day_between_with_a_bar(self):
-        self.assertEqual(self.run_ok("days", self.log), (
+        self.assertEqual(self.run_ok("days", "--wide", self.log), (
             "Date        Day  Sessions  Received  Sent   Online  Traffic\n"
             "2003-11-09  Sun         2      5000   700  0:01:00  " + "#" * 40 + "\n"
             "2003-11-10  Mon         0         0     0  0:00:00\n"
@@ -219,7 +231,7 @@ class FromTheConverter(KelvostatTest):
             with self.subTest(command=command):
                 self.assertEqual(self.run_ok(command, "-", stdin=data),
                                  self.run_ok(command, self.log))
-        twice = self.run_ok("nodes", self.log, "-", stdin=data).splitlines()
+        twice = self.run_ok("nodes", "--wide", self.log, "-", stdin=data).splitlines()
         self.assertEqual(twice[-1].split()[:7], ["Total", "6", "4", "2", "4", "2", "4"])
         self.assertEqual(len(self.run_ok("list", "--json", "-", self.log, stdin=data).splitlines()), 6)
 
@@ -233,7 +245,12 @@ class FromTheConverter(KelvostatTest):
                 data = list(csv.DictReader(io.StringIO(self.run_ok(view, "--csv", self.log))))
                 objects = [json.loads(l) for l in self.run_ok(view, "--json", self.log).splitlines()]
                 self.assertEqual(len(data), rows)
-                self.assertEqual([{k: str(v) for k, v in o.items()} for o in objects], data)
+                # No value is an empty field in CSV, null in JSON; a sign first
+                # has a ' before it in CSV.
+                self.assertEqual([{k: "" if v is None else str(v).lower() if isinstance(v, bool)
+                                   else str(v) for k, v in o.items()} for o in objects],
+                                 [{k: v[1:] if v.startswith("'-") else v for k, v in r.items()}
+                                  for r in data])
                 self.assertEqual(sum(o["Sessions"] for o in objects), 3)
                 self.assertEqual(sum(o["BytesReceived"] for o in objects), 10000)
                 self.assertFalse([f for r in data for f in r.values() if f[:1] in "=+-@" and f])
@@ -247,7 +264,7 @@ class FromTheConverter(KelvostatTest):
                          [("2:5020", 2), ("2:5030", 1)])
         self.assertEqual(self.run_ok("days", "--sort", "sessions", "--top", "1", self.log)
                          .splitlines()[1].split()[:3], ["2003-11-09", "Sun", "2"])
-        self.assertEqual(self.run_ok("nodes", "-H", self.log).splitlines()[1].split()[7:9],
+        self.assertEqual(self.run_ok("nodes", "--wide", "-H", self.log).splitlines()[1].split()[7:9],
                          ["9.8", "KiB"])
 
     def test_a_compressed_binary_log_reads_as_it_is(self):
@@ -360,8 +377,8 @@ class Nodelist(KelvostatTest):
         return run.out
 
     def test_list_and_nodes_show_the_names(self):
-        plain = self.run_ok("list", self.log).splitlines()
-        self.assertEqual(self.named("list").splitlines(),
+        plain = self.run_ok("list", "--wide", self.log).splitlines()
+        self.assertEqual(self.named("list", "--wide").splitlines(),
                          [plain[0] + "  System", plain[1] + "   Tver Hub",
                           plain[2] + "   Kelvo Station", plain[3] + "   Kelvo Station"])
         rows = list(csv.DictReader(io.StringIO(self.named("list", "--csv"))))
@@ -373,12 +390,23 @@ class Nodelist(KelvostatTest):
         self.assertEqual([{k: o[k] for k in ("System", "Location", "Sysop")} for o in objects][0],
                          {"System": "Tver Hub", "Location": "Tver", "Sysop": "Oleg"})
 
-        plain = self.run_ok("nodes", self.log).splitlines()
-        named = self.named("nodes").splitlines()
+        plain = self.run_ok("nodes", "--wide", self.log).splitlines()
+        named = self.named("nodes", "--wide").splitlines()
         self.assertEqual([l.split("  System")[0] for l in named[:1]], [plain[0]])
         self.assertTrue(named[1].endswith("Kelvo Station  Moscow    Ivan Petrov"), named[1])
         self.assertTrue(named[2].endswith("Tver Hub       Tver      Oleg"), named[2])
         self.assertEqual(named[3].rstrip(), plain[3])
+        # Within 80 columns the name alone, the list without the duration.
+        self.assertEqual(self.named("list").splitlines(), [
+            "Address        Start                  Received        Sent  Flags  System",
+            "2:5030/15.0    2003-11-09 08:07:15         0 B         0 B  -O--   Tver Hub",
+            "2:5020/1234.5  2003-11-09 10:00:00     4.9 KiB       700 B  I-CP   Kelvo Station",
+            "2:5020/1234.5  2003-11-12 10:00:00     4.9 KiB       700 B  I-CP   Kelvo Station"])
+        self.assertEqual(self.named("nodes").splitlines(), [
+            "Address        Sessions  Failed  Received     Sent   Online  System",
+            "2:5020/1234.5         2       0   9.8 KiB  1.4 KiB  0:00:10  Kelvo Station",
+            "2:5030/15.0           1       1       0 B      0 B  0:00:55  Tver Hub",
+            "Total                 3       1   9.8 KiB  1.4 KiB  0:01:05"])
         nets = [json.loads(l) for l in self.named("nodes", "--by", "net", "--json").splitlines()]
         self.assertEqual([(o["Address"], o["System"]) for o in nets],
                          [("2:5020", "Moscow Net"), ("2:5030", "Tver Net")])
@@ -387,10 +415,10 @@ class Nodelist(KelvostatTest):
         log = self.write("other.bin", image((2, 5020, 99, 0, 1068336000, 1, 1, 1, 1, 1, 1)))
         for command in ("list", "nodes"):
             with self.subTest(command=command):
-                run = Run([command, "--nodelist", self.nodelist, log])
+                run = Run([command, "--wide", "--nodelist", self.nodelist, log])
                 self.assertEqual(run.err, self.warning)
                 self.assertEqual([l.rstrip() for l in run.out.splitlines()[1:]],
-                                 self.run_ok(command, log).splitlines()[1:])
+                                 self.run_ok(command, "--wide", log).splitlines()[1:])
 
     def test_a_nodelist_that_cannot_be_read_is_an_error(self):
         missing = self.path("missing.txt")
@@ -419,7 +447,13 @@ ATTACK = (b"Zone,2,Europe,Europe,Zone_Coordinator,-Unpublished-,300\r\n"
 
 # What no view for people may hold: C0 but the line end, DEL, and C1 (raw,
 # or in UTF-8).
-CONTROL = re.compile(rb"[\x00-\x09\x0b-\x0c\x0e-\x1f\x7f\x80-\x9f]|\xc2[\x80-\x9f]")
+CONTROL = re.compile("[\x00-\x09\x0b-\x0c\x0e-\x1f\x7f-\x9f]")
+
+
+def controls(data, encoding="utf-8"):
+    """The control characters of an output, decoded strictly; the line ends
+    of every system pass."""
+    return CONTROL.search(data.decode(encoding).replace("\r\n", "\n"))
 
 
 class NodelistCharsets(KelvostatTest):
@@ -446,9 +480,10 @@ class NodelistCharsets(KelvostatTest):
         for locale, charset, csi, muehle in cases:
             for view in ("list", "nodes"):
                 with self.subTest(locale=locale, charset=charset, view=view):
-                    run = self.run_views(view, "--charset", charset, locale=locale)
-                    self.assertIsNone(CONTROL.search(run.raw.replace(b"\r\n", b"\n")), run.raw)
+                    # Wide, so that no name is cut.
+                    run = self.run_views(view, "--wide", "--charset", charset, locale=locale)
                     text = run.raw.decode("ascii" if locale == "C" else "utf-8")
+                    self.assertIsNone(controls(run.raw, "ascii" if locale == "C" else "utf-8"))
                     if WINDOWS:
                         # The console's code page, not the locale, is used there.
                         continue
@@ -464,14 +499,14 @@ class NodelistCharsets(KelvostatTest):
         for view in ("list", "nodes"):
             with self.subTest(view=view):
                 run = self.run_views(view, "--json")
-                self.assertIsNone(CONTROL.search(run.raw.replace(b"\r\n", b"\n")))
+                self.assertIsNone(controls(run.raw))
                 rows = [json.loads(l) for l in run.raw.decode("utf-8").splitlines()]
                 self.assertEqual(sorted(r["System"] for r in rows), sorted(names))
                 muehle = [r for r in rows if r["System"] == "M\u00fchle"][0]
                 self.assertEqual((muehle["Location"], muehle["Sysop"]),
                                  ("K\u00f6ln", "J\u00fcrgen M\u00fcller"))
                 run = self.run_views(view, "--csv")
-                self.assertIsNone(CONTROL.search(run.raw.replace(b"\r\n", b"\n")))
+                self.assertIsNone(controls(run.raw))
                 rows = list(csv.DictReader(io.StringIO(run.raw.decode("utf-8"))))
                 self.assertIn("\\u001b]0;owned\\u0007Title", [r["System"] for r in rows])
                 self.assertIn("M\u00fchle", [r["System"] for r in rows])
@@ -480,7 +515,7 @@ class NodelistCharsets(KelvostatTest):
         self.assertEqual((run.code, run.err), (0, ""))
         with open(page, "rb") as f:
             html = f.read()
-        self.assertIsNone(CONTROL.search(html.replace(b"\n", b"")))
+        self.assertIsNone(controls(html))
         text = html.decode("utf-8")
         self.assertIn("M\u00fchle", text)
         self.assertIn("&#xFFFD;]0;owned&#xFFFD;Title", text)
@@ -510,6 +545,75 @@ class NodelistCharsets(KelvostatTest):
         self.assertEqual(run.code, 2)
         self.assertIn("'koi8-r' is no character set (cp437, cp866, cp850, cp1251, latin1, utf-8)",
                       run.err)
+
+
+class EightyColumns(KelvostatTest):
+    """The text views keep to 80 columns on a year of sessions and a nodelist
+    of long names; --wide gives every column."""
+
+    def setUp(self):
+        super().setUp()
+        rng = random.Random(23)
+        nodes = [(2, 5020, n, 0) for n in (52, 100, 1234, 9999)] + [(2, 463, 68, 12), (1, 234, 5, 0)]
+        start = 1704067200  # 2024-01-01
+        records = []
+        for i in range(3000):
+            records.append(rng.choice(nodes) + (start + i * 10800, rng.randrange(5, 20000),
+                                                rng.randrange(1 << 31), rng.randrange(1 << 29),
+                                                rng.randrange(9), rng.randrange(4),
+                                                rng.choice([5, 6, 13, 14, 1, 2])))
+        self.log = self.write("year.bin", image(*records))
+        long_name = b"M\x81hlenb\x84cker_" + b"Very_Long_System_Name_" * 4
+        self.nodelist = self.write("nodelist.txt", (
+            b"Zone,2,Europe,Europe,ZC,-Unpublished-,300\r\n"
+            b"Host,5020,Moscow_Net,Moscow,NC,-Unpublished-,300\r\n"
+            b",52,Kelvo_Station,Moscow,Ivan_Petrov,-Unpublished-,300\r\n"
+            b",100," + long_name + b",K\x94ln,J\x81rgen,-Unpublished-,300\r\n"))
+
+    def test_every_view_fits_and_wide_shows_all(self):
+        for view in ("list", "nodes", "days", "weeks", "months", "years", "hours"):
+            for locale in ("C", "C.UTF-8"):
+                with self.subTest(view=view, locale=locale):
+                    args = [view] + (["--nodelist", self.nodelist] if view in ("list", "nodes")
+                                     else []) + [self.log]
+                    run = Run(args, locale=locale)
+                    self.assertEqual(run.code, 0, run.err)
+                    text = run.raw.decode("ascii" if locale == "C" else "utf-8")
+                    widths = [len(l) for l in text.replace("\r\n", "\n").splitlines()]
+                    self.assertLessEqual(max(widths), 80, text)
+                    wide = Run(args[:1] + ["--wide"] + args[1:], locale=locale)
+                    self.assertGreater(max(len(l) for l in wide.out.splitlines()), 80)
+                    if view in ("list", "nodes"):
+                        # The long name is cut, with a mark.
+                        mark = "~" if locale == "C" else "\u2026"
+                        self.assertIn("M?hlenb?cker" if locale == "C" else
+                                      "M\u00fchlenb\u00e4cker", text)
+                        self.assertTrue([l for l in text.splitlines() if l.endswith(mark)])
+        report = Run(["report", "--nodelist", self.nodelist, self.log])
+        self.assertTrue([l for l in report.out.splitlines()
+                         if "M?hlenb?cker" in l and l.endswith("~") and len(l) <= 79],
+                        report.out)
+        self.assertIn("Kelvo Station", report.out)
+
+    def test_months_compare_and_mark_the_month_under_way(self):
+        # The runs' clock is at 2025-01-01 12:00: January 2025 is under way.
+        log = self.write("two.bin", image((2, 5020, 1, 0, 1733011200, 5, 4000, 0, 0, 0, 5),
+                                          (2, 5020, 1, 0, 1733097600, 5, 4000, 0, 0, 0, 5),
+                                          (2, 5020, 1, 0, 1735732800, 5, 1000, 0, 0, 0, 5)))
+        lines = self.run_ok("months", log).splitlines()
+        self.assertEqual(lines[0].split(), ["Month", "Sessions", "Change", "Received", "Sent",
+                                            "Change", "Traffic"])
+        self.assertEqual(lines[1].split()[:3], ["2024-12", "2", "-"])
+        self.assertEqual(lines[2].split()[:6], ["2025-01*", "1", "-50%", "1000", "B", "0"])
+        self.assertEqual(lines[2].split()[7], "-88%")
+        self.assertEqual(lines[-1], "* 2025-01 is under way: its figures are partial")
+        rows = [json.loads(l) for l in self.run_ok("months", "--json", log).splitlines()]
+        self.assertEqual([(r["Month"], r["SessionsChange"], r["TrafficChange"], r["Partial"])
+                          for r in rows], [("2024-12", None, None, False),
+                                           ("2025-01", -50, -88, True)])
+        rows = list(csv.DictReader(io.StringIO(self.run_ok("years", "--csv", log))))
+        self.assertEqual([(r["Year"], r["SessionsChange"], r["Partial"]) for r in rows],
+                         [("2024", "", "false"), ("2025", "'-50", "true")])
 
 
 class NodelistWarnings(KelvostatTest):
@@ -629,14 +733,14 @@ class TextReport(KelvostatTest):
         # The totals: the nodes' line of totals of each file and of both.
         totals = [columns(l) for l in found["Totals"][1:]]
         for index, files in ((1, [ip]), (2, [modem]), (3, [ip, modem])):
-            want = columns(self.run_ok("nodes", "-H", *files).splitlines()[-1])
+            want = columns(self.run_ok("nodes", "--wide", "-H", *files).splitlines()[-1])
             self.assertEqual([row[index] for row in totals],
                              [want[i] for i in (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)])
 
         # The top nodes: the first rows of nodes.
         top = [columns(l) for l in found["Top nodes by traffic"][1:]]
         want = [columns(l) for l in
-                self.run_ok("nodes", "-H", "--top", "7", ip, modem).splitlines()[1:-1]]
+                self.run_ok("nodes", "--wide", "-H", "--top", "7", ip, modem).splitlines()[1:-1]]
         self.assertEqual(len(top), 7)
         self.assertEqual([r[1:7] for r in top], [[w[0], w[1], w[5], w[7], w[9], w[11]]
                                                  for w in want])
@@ -733,7 +837,7 @@ class HandMade(KelvostatTest):
 
     def test_edges_of_every_field_and_a_cut_tail(self):
         log = self.write("edges.bin", image(*self.EDGES) + b"\x01\x02\x03\x04\x05")
-        run = Run(["list", log])
+        run = Run(["list", "--wide", log])
         self.assertEqual(run.code, 0)
         self.assertEqual(run.err, TRAILING_WARNING.format(log, 5))
         self.assertEqual(run.out.splitlines()[1:], [
@@ -750,7 +854,7 @@ class HandMade(KelvostatTest):
         self.assertEqual([o["BytesReceived"] for o in objects], [4294967295, 0, 10, 2147483647])
         self.assertEqual([o["Duration"] for o in objects], [INT32_MAX, 0, -5, -INT32_MAX])
 
-        nodes = Run(["nodes", "--by-address", log])
+        nodes = Run(["nodes", "--wide", "--by-address", log])
         self.assertEqual(nodes.err, TRAILING_WARNING.format(log, 5))
         rows = [r.split() for r in nodes.out.splitlines()]
         # Negative durations add no online time; wrapped counters add up past 2^32.
@@ -760,7 +864,7 @@ class HandMade(KelvostatTest):
                                           str(2147483648 + 20 + 4294967294), "258"])
         self.assertEqual(" ".join(rows[-1][11:14]), "24855 days 03:14:07")
 
-        days = Run(["days", log]).out.splitlines()
+        days = Run(["days", "--wide", log]).out.splitlines()
         self.assertEqual(days[1].split()[:4], ["1970-01-01", "Thu", "2", "4294967295"])
         self.assertEqual(days[2].split()[:3], ["1970-01-02", "Fri", "0"])
         self.assertEqual(days[4], "1970-01-04 .. 2038-01-18  no sessions for 24852 days")
@@ -815,7 +919,7 @@ class HandMade(KelvostatTest):
         short = self.write("short.bin", b"\x00" * 27)
         for log, warning in ((empty, ""), (short, TRAILING_WARNING.format(short, 27))):
             with self.subTest(log=os.path.basename(log)):
-                run = Run(["list", log])
+                run = Run(["list", "--wide", log])
                 self.assertEqual((run.code, run.err), (0, warning))
                 self.assertEqual(run.out.splitlines(), [
                     "Address                  Start                     Duration    Received"
@@ -856,7 +960,7 @@ class HandMade(KelvostatTest):
         self.assertFalse([f for row in rows for f in row if f[:1] in ("=", "+", "-", "@")])
         self.assertEqual(sum(1 for row in rows if row[7].startswith("'-")),
                          sum(1 for r in records if r[5] < 0))
-        total = Run(["nodes", log]).out.splitlines()[-1].split()
+        total = Run(["nodes", "--wide", log]).out.splitlines()[-1].split()
         self.assertEqual(total[1], str(len(records)))
         self.assertEqual(total[7], str(sum(r[6] % 2**32 for r in records)))
         self.assertEqual(total[9], str(sum(r[7] for r in records)))
