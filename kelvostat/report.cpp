@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 
 #include "kelvostat/bar.h"
 #include "kelvostat/calendar.h"
@@ -13,6 +14,8 @@ namespace kelvostat {
 void ReportSide::Add(const converter::THistRec& rec) {
   Nodes.Add(rec);
   Days.Add(rec);
+  Weeks.Add(rec);
+  Months.Add(rec);
   Hours.Add(rec);
 }
 
@@ -120,6 +123,13 @@ ReportTable TopNodesTable(const Report& report, const ReportOptions& options) {
   if (options.Names != nullptr) table.Columns.push_back({"System", "", Align::kLeft});
   table.BarName = "Traffic";
   table.BarsOnPageOnly = true;
+  std::vector<std::unordered_map<std::uint64_t, std::uint64_t>> sideTraffic;
+  for (const ReportSide* side : SideColumns(report)) {
+    auto& own = sideTraffic.emplace_back();
+    for (const NodeSummary::Entry& e : side->Nodes.Ranked(SortKey::kKey, 0)) {
+      own[e.Key] = e.Sums.Traffic();
+    }
+  }
   for (std::size_t i = 0; i < top.size(); ++i) {
     const Totals& t = top[i].Sums;
     ReportTable::Row row;
@@ -130,24 +140,56 @@ ReportTable TopNodesTable(const Report& report, const ReportOptions& options) {
       const NodelistEntry* entry = NodeSummary::NamesOfKey(options.Names, top[i].Key);
       row.Cells.push_back(entry != nullptr ? entry->Name : std::string());
     }
-    row.Bar = {t.Traffic()};
+    // Split by label, as the other charts are.
+    if (sideTraffic.empty()) {
+      row.Bar = {t.Traffic()};
+    } else {
+      for (const auto& own : sideTraffic) {
+        const auto found = own.find(top[i].Key);
+        row.Bar.push_back(found != own.end() ? found->second : 0);
+      }
+    }
     table.BarMost = std::max(table.BarMost, t.Traffic());
     table.Rows.push_back(std::move(row));
   }
   return table;
 }
 
+// The period of each bar of the traffic table, by the days the report spans.
+Period TrafficPeriod(const Report& report) {
+  const auto& days = report.All().Days.Periods();
+  if (days.empty()) return Period::kDay;
+  const std::int64_t span = days.rbegin()->first - days.begin()->first + 1;
+  if (span <= kMostDayBars) return Period::kDay;
+  if (span <= kMostWeekBars * 7) return Period::kWeek;
+  return Period::kMonth;
+}
+
+const PeriodSummary& PeriodsOf(const ReportSide& side, Period period) {
+  if (period == Period::kWeek) return side.Weeks;
+  if (period == Period::kMonth) return side.Months;
+  return side.Days;
+}
+
 ReportTable DaysTable(const Report& report) {
   const std::vector<const ReportSide*> sides = SideColumns(report);
-  const PeriodSummary& days = report.All().Days;
+  const Period period = TrafficPeriod(report);
+  const PeriodSummary& days = PeriodsOf(report.All(), period);
+  const bool byDay = period == Period::kDay;
   ReportTable table;
-  table.Title = "Traffic by day";
+  table.Title =
+      byDay ? "Traffic by day" : (period == Period::kWeek ? "Traffic by week" : "Traffic by month");
   const Align r = Align::kRight;
-  table.Columns = {{"Date", "", Align::kLeft},
-                   {"Day", "", Align::kLeft},
-                   {"Sessions", "", r},
-                   {"Traffic", "", r}};
+  table.Columns = {
+      {byDay ? "Date" : (period == Period::kWeek ? "Week" : "Month"), "", Align::kLeft},
+      // The weekday or the week's first day, which its bar's hover tells, is
+      // left out on a phone.
+      {byDay ? "Day" : "From", "", Align::kLeft, 1},
+      {"Sessions", "", r},
+      {"Traffic", "", r}};
   for (const ReportSide* side : sides) table.Columns.push_back({side->Label, "", r});
+  // A month's first day is its name.
+  if (period == Period::kMonth) table.Columns.erase(table.Columns.begin() + 1);
   table.BarName = "Traffic";
   const auto parts = [&](std::int64_t key, const Totals* all) {
     std::vector<std::uint64_t> bar;
@@ -155,7 +197,7 @@ ReportTable DaysTable(const Report& report) {
       bar.push_back(all != nullptr ? all->Traffic() : 0);
     } else {
       for (const ReportSide* side : sides) {
-        const Totals* t = side->Days.Find(key);
+        const Totals* t = PeriodsOf(*side, period).Find(key);
         bar.push_back(t != nullptr ? t->Traffic() : 0);
       }
     }
@@ -170,10 +212,12 @@ ReportTable DaysTable(const Report& report) {
     }
     const Totals none;
     const Totals& t = day.Sums != nullptr ? *day.Sums : none;
-    row.Cells = {days.KeyText(day.Key), std::string(WeekdayName(day.Key)), Number(t.Sessions),
-                 Size(t.Traffic())};
+    row.Cells = {days.KeyText(day.Key),
+                 byDay ? std::string(WeekdayName(day.Key)) : std::string(DateText(day.Key).View()),
+                 Number(t.Sessions), Size(t.Traffic())};
+    if (period == Period::kMonth) row.Cells.erase(row.Cells.begin() + 1);
     for (const ReportSide* side : sides) {
-      const Totals* own = side->Days.Find(day.Key);
+      const Totals* own = PeriodsOf(*side, period).Find(day.Key);
       row.Cells.push_back(Size(own != nullptr ? own->Traffic() : 0));
     }
     row.Bar = parts(day.Key, day.Sums);
@@ -184,6 +228,7 @@ ReportTable DaysTable(const Report& report) {
   ReportTable::Row total;
   total.Total = true;
   total.Cells = {"Total", "", Number(all.Sessions), Size(all.Traffic())};
+  if (period == Period::kMonth) total.Cells.erase(total.Cells.begin() + 1);
   for (const ReportSide* side : sides) total.Cells.push_back(Size(side->Nodes.All().Traffic()));
   table.Rows.push_back(std::move(total));
   return table;
@@ -198,6 +243,7 @@ ReportTable HoursTable(const Report& report) {
   table.Columns = {{"Hour", "", Align::kLeft}, {"Sessions", "", r}, {"Busy", "", r}};
   for (const ReportSide* side : sides) table.Columns.push_back({side->Label, "", r});
   table.BarName = "Load";
+  table.BarsInSeconds = true;
   for (std::size_t hour = 0; hour < 24; ++hour) {
     ReportTable::Row row;
     row.Cells = {HourSummary::HourText(hour), Number(hours.Starts(hour).Sessions),

@@ -27,6 +27,9 @@ struct ReportSide {
   std::string Label;
   NodeSummary Nodes;
   PeriodSummary Days{Period::kDay};
+  // For a period too long for a bar a day.
+  PeriodSummary Weeks{Period::kWeek};
+  PeriodSummary Months{Period::kMonth};
   HourSummary Hours;
 
   void Add(const converter::THistRec& rec);
@@ -98,7 +101,14 @@ struct ReportTable {
   std::uint64_t BarMost = 0;
   // The text leaves the bars of this table to the page.
   bool BarsOnPageOnly = false;
+  // What the bars count: bytes, or seconds (the load), for the value axis.
+  bool BarsInSeconds = false;
 };
+
+// The periods of the traffic table: days up to about two months, weeks up
+// to about fourteen months, months beyond, so that a bar stays readable.
+inline constexpr std::int64_t kMostDayBars = 62;
+inline constexpr std::int64_t kMostWeekBars = 62;
 
 // The totals, the top nodes, the days and the hours.
 std::vector<ReportTable> ReportTables(const Report& report, const ReportOptions& options);
