@@ -450,6 +450,14 @@ ATTACK = (b"Zone,2,Europe,Europe,Zone_Coordinator,-Unpublished-,300\r\n"
 CONTROL = re.compile("[\x00-\x09\x0b-\x0c\x0e-\x1f\x7f-\x9f]")
 
 
+def terminal(locale):
+    """The encoding of the text views under a locale: on Windows the
+    console's code page instead, 437 under wine."""
+    if WINDOWS:
+        return "cp437"
+    return "ascii" if locale == "C" else "utf-8"
+
+
 def controls(data, encoding="utf-8"):
     """The control characters of an output, decoded strictly; the line ends
     of every system pass."""
@@ -482,8 +490,8 @@ class NodelistCharsets(KelvostatTest):
                 with self.subTest(locale=locale, charset=charset, view=view):
                     # Wide, so that no name is cut.
                     run = self.run_views(view, "--wide", "--charset", charset, locale=locale)
-                    text = run.raw.decode("ascii" if locale == "C" else "utf-8")
-                    self.assertIsNone(controls(run.raw, "ascii" if locale == "C" else "utf-8"))
+                    text = run.raw.decode(terminal(locale))
+                    self.assertIsNone(controls(run.raw, terminal(locale)))
                     if WINDOWS:
                         # The console's code page, not the locale, is used there.
                         continue
@@ -578,12 +586,12 @@ class EightyColumns(KelvostatTest):
                                      else []) + [self.log]
                     run = Run(args, locale=locale)
                     self.assertEqual(run.code, 0, run.err)
-                    text = run.raw.decode("ascii" if locale == "C" else "utf-8")
+                    text = run.raw.decode(terminal(locale))
                     widths = [len(l) for l in text.replace("\r\n", "\n").splitlines()]
                     self.assertLessEqual(max(widths), 80, text)
                     wide = Run(args[:1] + ["--wide"] + args[1:], locale=locale)
                     self.assertGreater(max(len(l) for l in wide.out.splitlines()), 80)
-                    if view in ("list", "nodes"):
+                    if view in ("list", "nodes") and not WINDOWS:
                         # The long name is cut, with a mark.
                         mark = "~" if locale == "C" else "\u2026"
                         self.assertIn("M?hlenb?cker" if locale == "C" else
@@ -650,8 +658,9 @@ class NodelistWarnings(KelvostatTest):
                 run = Run([command, "-q", self.log])
                 self.assertEqual((run.code, run.err), (0, ""))
 
-    @unittest.skipIf(WINDOWS, "process substitution is a POSIX shell's")
     def test_a_nodelist_from_a_pipe(self):
+        if WINDOWS:
+            self.skipTest("process substitution is a POSIX shell's")
         p = subprocess.run(["bash", "-c", 'exec "$0" nodes -q --nodelist <(cat "$1") "$2"',
                             KELVOSTAT, self.nodelist, self.log], capture_output=True,
                            env=dict(os.environ, LC_ALL="C"), timeout=60)
@@ -795,16 +804,20 @@ class TextReport(KelvostatTest):
 
     def test_title_period_and_a_period_without_sessions(self):
         log = self.write("one.bin", image((2, 5020, 1, 0, 1068336000, 1, 1, 1, 1, 1, 1)))
-        title = "Kelvo Station, 2:5020/1234 \u00b7 \x1b[2J"
+        # On Windows an argument comes in the ANSI code page: the title is
+        # ASCII there.
+        dot = "-" if WINDOWS else "\u00b7"
+        title = f"Kelvo Station, 2:5020/1234 {dot} \x1b[2J"
         text = self.run_ok("report", "--title", title, "--month", "2003-11", log)
         self.assertTrue(text.startswith(
-            "Kelvo Station, 2:5020/1234 ? ?[2J\n=================================\n"
+            f"Kelvo Station, 2:5020/1234 {'-' if WINDOWS else '?'} ?[2J\n"
+            "=================================\n"
             "Period: 2003-11-01 .. 2003-11-30 (30 days)\nMade:   2025-01-01 12:00\n"), text)
         page = self.path("page.html")
         self.assertEqual(self.run_ok("report", "--title", title, "--html", page, log), "")
         with open(page, encoding="utf-8") as f:
             html = f.read()
-        self.assertIn("<h1>Kelvo Station, 2:5020/1234 \u00b7 &#xFFFD;[2J</h1>", html)
+        self.assertIn(f"<h1>Kelvo Station, 2:5020/1234 {dot} &#xFFFD;[2J</h1>", html)
         self.assertIn("Period: 2003-11-09 .. 2003-11-09 (1 day) &middot; made 2025-01-01 12:00",
                       html)
         os.remove(page)
