@@ -72,7 +72,7 @@ done
 gzip -t "$root/usr/share/man/man1/kelvo2bin.1.gz" || fail "kelvo2bin.1.gz is no gzip file"
 dpkg-deb --field "$deb" Description | grep -q report || fail "$deb: the description does not tell of report"
 # Debian's checks of the manual pages and the copyright file.
-lintian --no-tag-display-limit "$deb" >"$scratch/lintian" 2>&1 || true
+lintian --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1 || true
 cat "$scratch/lintian"
 if grep -E '(manpage|copyright)' "$scratch/lintian"; then fail "$deb: lintian on the manual pages or the copyright"; fi
 file "$root"/usr/bin/*
