@@ -16,6 +16,7 @@ command -v make >/dev/null || need+=(make)
 command -v groff >/dev/null || need+=(groff-base)
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 command -v file >/dev/null || need+=(file)
+command -v lintian >/dev/null || need+=(lintian)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 if [ ${#need[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
@@ -48,7 +49,7 @@ done
 
 echo "== Debian package, Release build in build-pkg/"
 cmake -S . -B build-pkg -DCMAKE_BUILD_TYPE=Release -DKELVO_WERROR=ON -DKELVO_TESTS=OFF \
-  -DCMAKE_INSTALL_PREFIX=/usr/local >/dev/null
+  -DKELVO_DEBIAN_LAYOUT=ON -DCMAKE_INSTALL_PREFIX=/usr/local >/dev/null
 cmake --build build-pkg -j "$jobs" >/dev/null
 rm -f build-pkg/*.deb
 (cd build-pkg && cpack -G DEB)
@@ -64,10 +65,16 @@ version=${version%-*}
 echo "== The .deb unpacked into a scratch root"
 root=$scratch/root
 dpkg -x "$deb" "$root"
-for f in usr/bin/kelvo2bin usr/share/man/man1/kelvo2bin.1 \
-  usr/share/doc/kelvo2bin/README.md usr/share/doc/kelvo2bin/LICENSE; do
+for f in usr/bin/kelvo2bin usr/share/man/man1/kelvo2bin.1.gz \
+  usr/share/doc/kelvo2bin/README.md usr/share/doc/kelvo2bin/copyright; do
   [ -f "$root/$f" ] || fail "$deb lacks /$f"
 done
+gzip -t "$root/usr/share/man/man1/kelvo2bin.1.gz" || fail "kelvo2bin.1.gz is no gzip file"
+dpkg-deb --field "$deb" Description | grep -q report || fail "$deb: the description does not tell of report"
+# Debian's checks of the manual pages and the copyright file.
+lintian --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1 || true
+cat "$scratch/lintian"
+if grep -E '(manpage|copyright)' "$scratch/lintian"; then fail "$deb: lintian on the manual pages or the copyright"; fi
 file "$root"/usr/bin/*
 
 # The pattern quoted: the converter walks the directory itself.
@@ -82,7 +89,7 @@ if [ "$size" -eq 0 ] || [ $((size % 28)) -ne 0 ]; then fail "examples.bin holds 
 echo "examples.bin: $((size / 28)) records"
 
 if [ -x "$root/usr/bin/kelvostat" ]; then
-  [ -f "$root/usr/share/man/man1/kelvostat.1" ] || fail "$deb lacks kelvostat.1"
+  [ -f "$root/usr/share/man/man1/kelvostat.1.gz" ] || fail "$deb lacks kelvostat.1.gz"
   "$root/usr/bin/kelvostat" nodes "$scratch/examples.bin"
   if shown=$("$root/usr/bin/kelvostat" --version 2>/dev/null); then
     echo "$shown"
@@ -98,8 +105,8 @@ fi
 echo "== cmake --install with DESTDIR"
 DESTDIR=$scratch/destdir cmake --install build-pkg >/dev/null
 (cd "$scratch/destdir" && find . -type f | sort)
-for f in usr/local/bin/kelvo2bin usr/local/share/man/man1/kelvo2bin.1 \
-  usr/local/share/doc/kelvo2bin/README.md usr/local/share/doc/kelvo2bin/LICENSE; do
+for f in usr/local/bin/kelvo2bin usr/local/share/man/man1/kelvo2bin.1.gz \
+  usr/local/share/doc/kelvo2bin/README.md usr/local/share/doc/kelvo2bin/copyright; do
   [ -f "$scratch/destdir/$f" ] || fail "cmake --install did not write /$f under DESTDIR"
 done
 
@@ -116,10 +123,11 @@ for dir in build-win64 build-win32; do
   [ -f "${zips[0]}" ] || fail "no .zip in $dir/"
   cmake -E tar tvf "${zips[0]}"
   listing=$(cmake -E tar tf "${zips[0]}")
+  # At the zip's top, as the README runs them from C:\KELVO.
   for f in kelvo2bin.exe README.txt LICENSE.txt; do
-    grep -q "/$f\$" <<<"$listing" || fail "${zips[0]} lacks $f"
+    grep -qx "$f" <<<"$listing" || fail "${zips[0]} lacks $f at its top"
   done
-  grep -qE '/kelvo2bin\.(txt|1)$' <<<"$listing" || fail "${zips[0]} lacks the manual page"
+  grep -qxE 'kelvo2bin\.(txt|1)' <<<"$listing" || fail "${zips[0]} lacks the manual page"
   file "$dir"/converter/kelvo2bin.exe
 done
 

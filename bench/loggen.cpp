@@ -983,12 +983,15 @@ void WriteSortAdversary(LogWriter& out, std::uint64_t sessions) {
 
 // ---------------------------------------------------------------- command line
 
+constexpr const char* kUsage =
+    "usage: loggen --sessions N [--seed S] [--logs K] [--prefix NAME] --out DIR\n"
+    "       loggen --pathological [--lines N] [--unconfirmed PCT] [--seed S] --out DIR\n"
+    "       loggen --sort-adversary --sessions N --out DIR\n";
+
+// A usage error: the message and the usage on standard error, exit code 2.
 [[noreturn]] void Usage(const char* message) {
   if (message != nullptr) std::fprintf(stderr, "loggen: %s\n", message);
-  std::fprintf(stderr,
-               "usage: loggen --sessions N [--seed S] [--logs K] [--prefix NAME] --out DIR\n"
-               "       loggen --pathological [--lines N] [--unconfirmed PCT] [--seed S] --out DIR\n"
-               "       loggen --sort-adversary --sessions N --out DIR\n");
+  std::fputs(kUsage, stderr);
   std::exit(2);
 }
 
@@ -1051,7 +1054,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--out") {
       outDir = value();
     } else if (arg == "--help" || arg == "-h") {
-      Usage(nullptr);
+      // Asked for, the usage is no error.
+      std::fputs(kUsage, stdout);
+      std::exit(0);
     } else {
       Usage(("unknown argument '" + std::string(arg) + "'").c_str());
     }

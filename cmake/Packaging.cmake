@@ -63,13 +63,54 @@ if(TARGET kelvostat)
   list(APPEND kelvo_man_pages ${kelvo_root}/man/kelvostat.1)
 endif()
 
+option(KELVO_DEBIAN_LAYOUT
+  "Install as the Debian package holds it: compressed manual pages, doc/copyright" OFF)
 option(KELVO_FLAT_INSTALL
   "Install everything into the prefix itself, as the Windows .zip holds it" ${WIN32})
 
 if(NOT KELVO_FLAT_INSTALL)
   install(TARGETS ${kelvo_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${kelvo_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${kelvo_root}/README.md ${kelvo_root}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${kelvo_root}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  if(KELVO_DEBIAN_LAYOUT)
+    # As Debian's policy has it: the manual pages compressed with gzip -9n
+    # (no name, no time, so that a build again is alike), and the licence
+    # as doc/kelvo2bin/copyright in the machine-readable form.
+    find_program(KELVO_GZIP gzip REQUIRED)
+    set(kelvo_deb_dir ${CMAKE_BINARY_DIR}/package-deb)
+    set(kelvo_deb_files)
+    foreach(page IN LISTS kelvo_man_pages)
+      cmake_path(GET page FILENAME name)
+      add_custom_command(
+        OUTPUT ${kelvo_deb_dir}/${name}.gz
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${kelvo_deb_dir}
+        COMMAND ${KELVO_GZIP} -9n -c ${page} > ${kelvo_deb_dir}/${name}.gz
+        DEPENDS ${page}
+        COMMENT "Compressing ${name} for the package")
+      list(APPEND kelvo_deb_files ${kelvo_deb_dir}/${name}.gz)
+      install(FILES ${kelvo_deb_dir}/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    endforeach()
+    # The licence's own words, from its grant on, indented as the format
+    # wants them, a blank line as " .".
+    file(READ ${kelvo_root}/LICENSE kelvo_license)
+    string(FIND "${kelvo_license}" "Permission is hereby granted" kelvo_grant)
+    string(SUBSTRING "${kelvo_license}" ${kelvo_grant} -1 kelvo_license)
+    string(REGEX REPLACE "\n+$" "" kelvo_license "${kelvo_license}")
+    string(REGEX REPLACE "\n\n" "\n.\n" kelvo_license "${kelvo_license}")
+    string(REGEX REPLACE "\n" "\n " kelvo_license "${kelvo_license}")
+    file(WRITE ${kelvo_deb_dir}/copyright
+      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+      "Upstream-Name: kelvo2bin\n"
+      "\n"
+      "Files: *\n"
+      "Copyright: 2026 the kelvo2bin developers\n"
+      "License: Expat\n"
+      " ${kelvo_license}\n")
+    add_custom_target(kelvo_deb_files ALL DEPENDS ${kelvo_deb_files})
+    install(FILES ${kelvo_deb_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  else()
+    install(FILES ${kelvo_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${kelvo_root}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  endif()
 else()
   find_program(KELVO_GROFF groff)
   find_program(KELVO_MANDOC mandoc)
@@ -127,14 +168,19 @@ set(CPACK_PACKAGE_DESCRIPTION
 sessions, reduces every session to a 28-byte record (remote address, start,
 duration, bytes and files each way, flags) and writes the records of all
 logs, sorted, to one binary log for IP and modem statistics. kelvostat lists
-binary logs and sums them up per remote node or per day.")
+binary logs, sums them up per remote node or net, per hour, day, week, month
+or year, merges them into histories, and makes reports of them to post in an
+echo area or to publish as a web page.")
 set(CPACK_RESOURCE_FILE_LICENSE ${kelvo_root}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${kelvo_root}/README.md)
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-  # kelvo2bin-VERSION-win64.zip, or win32 for the 32-bit build.
+  # kelvo2bin-VERSION-win64.zip, or win32 for the 32-bit build; its files at
+  # its top, so that unpacked into C:\KELVO they stand as the README runs
+  # them.
   set(CPACK_GENERATOR ZIP)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")

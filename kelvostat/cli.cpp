@@ -2,6 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <new>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "kelvostat/calendar.h"
+#include "kelvostat/charset.h"
 #include "kelvostat/converter_order.h"
 #include "kelvostat/file_arguments.h"
 #include "kelvostat/filter.h"
@@ -49,6 +53,9 @@ struct Options {
   std::string By = "address";
   std::string Sort;
   std::size_t Top = 0;
+  // As given, checked once parsed: CLI11's own check names its bounds in
+  // floating point.
+  std::string TopText;
   bool Human = false;
   bool AsIs = false;
   std::string Output;
@@ -57,10 +64,19 @@ struct Options {
   // add: the history the files are added to.
   std::string History;
   std::string Nodelist;
+  std::string Charset = "cp437";
+  bool Quiet = false;
+  bool Wide = false;
+  // The character set of the views for people: the locale's.
+  kelvostat::Charset Terminal = kelvostat::Charset::kAscii;
   // report: the label of each file, --cp437 and --html.
   std::vector<std::string> Labels;
   bool Cp437 = false;
   std::string Html;
+  std::string Title;
+  // The days of --month, --from and --to, for the report's period.
+  std::optional<std::int64_t> FromDay;
+  std::optional<std::int64_t> ToDay;
 };
 
 // The views of --sort, by name.
@@ -105,6 +121,8 @@ constexpr const char* kListColumns =
     "Columns: address, start (YYYY-MM-DD HH:MM:SS), duration (h:mm:ss; negative\n"
     "when the clock was set back), bytes and files received and sent, flags (I\n"
     "incoming, O outgoing, C completed, P password-protected, - where absent).\n"
+    "Within 80 columns sizes are shortened (a name takes the duration's place);\n"
+    "--wide shows every column as above.\n"
     "The records of several files are merged in the converter's order (by start\n"
     "time, then address); --as-is lists each file in turn as it stands.\n"
     "--csv and --json write Address, Start (the mailer's local time, no zone), the\n"
@@ -163,6 +181,11 @@ constexpr const char* kPeriodColumns =
     "and a bar of the traffic against the busiest one. Quiet {}s between two with\n"
     "sessions are shown; a run of more than seven of them is folded into one line.\n";
 
+constexpr const char* kChanges =
+    "Change: the sessions and the traffic against the {} before, +12%, -3%, or -\n"
+    "where that one had none (in CSV and JSON SessionsChange and TrafficChange).\n"
+    "The {} under way is marked with a * and a footnote (Partial in CSV, JSON).\n";
+
 constexpr const char* kHoursColumns =
     "Per hour of the day, 00-01 to 23-24: the sessions that started in it with their\n"
     "bytes received and sent, the online time that fell into it (a session spread\n"
@@ -174,24 +197,37 @@ constexpr const char* kViews =
     "first) or by address or time; -H shows sizes as KiB, MiB and GiB. --csv and\n"
     "--json write the rows, without the totals, as numbers under field names:\n"
     "Sessions, Incoming, Outgoing, Completed, Failed, PasswordProtected,\n"
-    "BytesReceived, BytesSent, FilesReceived, FilesSent, OnlineSeconds.\n";
+    "BytesReceived, BytesSent, FilesReceived, FilesSent, OnlineSeconds.\n"
+    "The table keeps to 80 columns, the columns that matter most and sizes\n"
+    "shortened; --wide shows every column (-H then shortens the sizes). A name cut\n"
+    "short ends in '~', or in an ellipsis under a UTF-8 locale.\n";
 
 constexpr const char* kNodelistNames =
     "--nodelist FILE names each system as a FidoNet nodelist of the standard text\n"
     "form has it (a point by its node): the name after the columns, in CSV and JSON\n"
-    "as System with its Location and Sysop, empty for a system it does not hold.\n";
+    "as System with its Location and Sysop, empty for a system it does not hold.\n"
+    "--charset SET is its code page: cp437 (the default), cp866 (the Russian nets),\n"
+    "cp850, cp1251, latin1 or utf-8. CSV, JSON and the page are UTF-8, the text the\n"
+    "locale's encoding ('?' for what it cannot show); a control character in a name\n"
+    "shows as '?', in JSON and CSV as \\u001b. Malformed lines are named; -q\n"
+    "silences the warnings.\n";
 
 constexpr const char* kReport =
     "The report to post in an echo area, or with --html a page to publish: a title\n"
     "and the period, the totals, the top nodes by traffic (10, or --top N), the\n"
-    "traffic by day and the load by hour of the day with bars, each figure as\n"
-    "nodes, days and hours (-H) give it over the same records. A FILE may be\n"
-    "LABEL=FILE, such as IP=ip.bin MODEM=modem.bin: the labels stand side by side\n"
-    "(at most two; files of one label are read as one), a bare FILE is labelled\n"
-    "by its name (write ./a=b.bin for a file whose name has a '='). The text has\n"
+    "traffic by day (by week above 62 days, by month above 62 weeks) and the load\n"
+    "by hour of the day with bars, each figure as nodes, days and hours (-H) give\n"
+    "it over the same records. A FILE may be LABEL=FILE, such as IP=ip.bin\n"
+    "MODEM=modem.bin: the labels stand side by side (at most two; files of one\n"
+    "label are read as one), a bare FILE is labelled by its name (write ./a=b.bin\n"
+    "for a file whose name has a '='). The text has\n"
     "at most 79 columns of ASCII; --cp437 draws the bars with the block glyphs of\n"
     "code page 437 and shows a nodelist's letters of it. OUT.html is one page with\n"
-    "its own charts and style and nothing to fetch, written whole or not at all.\n";
+    "its own charts and style and nothing to fetch, written whole or not at all.\n"
+    "--title TEXT heads both instead (the system's name and address); both show the\n"
+    "period and when they were made (SOURCE_DATE_EPOCH, where set, for the time).\n"
+    "A period without a session is told, \"No sessions in 2025-01\", exit status 1,\n"
+    "and no page is written.\n";
 
 std::string Footer(std::string_view about) {
   return std::string(about) + "\n" + kFilesAndFilters + kFlagFilters + "\n" + kTimes + "\n" +
@@ -242,6 +278,10 @@ void AddAddressAndTimeFilters(CLI::App& command, Options& options) {
       ->excludes("--to");
 }
 
+void AddQuietOption(CLI::App& command, Options& options) {
+  command.add_flag("-q,--quiet", options.Quiet, "No warnings");
+}
+
 void AddCommonOptions(CLI::App& command, Options& options) {
   command.add_option("FILE", options.Files, "Binary logs to read, in turn; - for standard input")
       ->required()
@@ -251,11 +291,21 @@ void AddCommonOptions(CLI::App& command, Options& options) {
   command.add_flag("--outgoing", options.Outgoing, "Only outgoing sessions");
   command.add_flag("--completed", options.Completed, "Only completed sessions");
   command.add_flag("--failed", options.Failed, "Only sessions that did not complete");
+  AddQuietOption(command, options);
 }
 
 void AddNodelistOption(CLI::App& command, Options& options) {
   command.add_option("--nodelist", options.Nodelist, "Name the systems from a nodelist")
       ->type_name("FILE");
+  const CLI::Validator charset(
+      [](std::string& text) -> std::string {
+        if (CharsetNamed(text)) return {};
+        return "'" + text + "' is no character set (" + std::string(kCharsetNames) + ")";
+      },
+      "");
+  command.add_option("--charset", options.Charset, "The nodelist's code page (cp437)")
+      ->type_name("SET")
+      ->check(charset);
 }
 
 void AddViewOptions(CLI::App& command, Options& options) {
@@ -271,11 +321,30 @@ void AddViewOptions(CLI::App& command, Options& options) {
       "");
   command.add_flag("--csv", options.Csv, "Comma-separated values, a header line first");
   command.add_flag("--json", options.Json, "JSON Lines: one object a row");
-  command.add_option("--top", options.Top, "Only the first N rows")
-      ->type_name("N")
-      ->check(CLI::PositiveNumber);
+  command.add_option("--top", options.TopText, "Only the first N rows")->type_name("N");
   command.add_option("--sort", options.Sort, "Order of the rows")->type_name("KEY")->check(sort);
-  command.add_flag("-H,--human", options.Human, "Sizes as KiB, MiB and GiB in the table");
+  command.add_flag("-H,--human", options.Human, "Sizes as KiB, MiB and GiB with --wide");
+  command.add_flag("--wide", options.Wide, "Every column, as wide as it comes");
+}
+
+// The numeric options, each a whole number from its least value up: the
+// message, empty when the text is one, and the number. A number past what
+// the program counts stands for as many as there are.
+std::string CheckWholeNumber(std::string_view option, const std::string& text, std::uint64_t least,
+                             std::size_t& value) {
+  bool digits = !text.empty() && text.size() <= 1000;
+  for (const char c : text) digits = digits && c >= '0' && c <= '9';
+  std::uint64_t number = 0;
+  if (digits) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error == std::errc::result_out_of_range) number = SIZE_MAX;
+  }
+  if (digits && number >= least) {
+    value = static_cast<std::size_t>(std::min<std::uint64_t>(number, SIZE_MAX));
+    return {};
+  }
+  return std::string(option) + " takes a whole number from " + std::to_string(least) + " up, not " +
+         ForDisplay(ValidUtf8(text.empty() ? "''" : text), Charset::kAscii);
 }
 
 // The usage error in the usual form, with the way to the help of the command
@@ -315,7 +384,7 @@ std::string DisplayName(const std::string& name) {
 // Feeds the records of a file that pass the filter to `add`.
 template <class Add>
 int ReadFile(const std::string& name, const RecordFilter& filter, TextOut& out, TextSink& err,
-             Add add) {
+             bool quiet, Add add) {
   ReadResult result;
   try {
     result = ReadBinaryLog(name, [&](std::span<const converter::THistRec> records) {
@@ -343,7 +412,7 @@ int ReadFile(const std::string& name, const RecordFilter& filter, TextOut& out, 
     err.Write(std::string(kProgram) + ": " + DisplayName(name) + ": " + e.Message() + "\n");
     return kExitFailure;
   }
-  if (result.TrailingBytes != 0) {
+  if (result.TrailingBytes != 0 && !quiet) {
     // What was printed so far comes first, so that the warning stands after
     // the records of its file.
     out.Flush();
@@ -361,7 +430,7 @@ template <class Add>
 int ReadAll(const Options& options, const RecordFilter& filter, TextOut& out, TextSink& err,
             Add add) {
   for (const std::string& name : options.Files) {
-    const int code = ReadFile(name, filter, out, err, add);
+    const int code = ReadFile(name, filter, out, err, options.Quiet, add);
     if (code != kExitOk) return code;
   }
   return kExitOk;
@@ -391,9 +460,30 @@ RecordFilter MakeFilter(const Options& options, std::optional<std::int64_t> from
   return filter;
 }
 
+// Now, as seconds of the local time the logs keep: SOURCE_DATE_EPOCH, where
+// set, so that a view made again is alike to the byte.
+std::int64_t NowSeconds() {
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != 0) {
+    std::int64_t seconds = 0;
+    const std::string_view text(epoch);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error == std::errc() && end == text.data() + text.size()) return seconds;
+  }
+  const platform::SystemTime now = platform::LocalTimeNow();
+  return DaysFromCivil({now.Year, now.Month, now.Day}) * kSecondsPerDay + now.Hour * 3600 +
+         now.Minute * 60 + now.Second;
+}
+
+std::int64_t TodayDay() {
+  return DayOfTime(NowSeconds());
+}
+
 ViewOptions MakeView(const Options& options, const TNodelist* names) {
   ViewOptions view;
   view.Names = names;
+  view.Terminal = options.Terminal;
+  view.Wide = options.Wide;
+  view.Today = TodayDay();
   view.Form = options.Csv ? Format::kCsv : (options.Json ? Format::kJson : Format::kTable);
   view.Top = options.Top;
   view.Human = options.Human;
@@ -416,33 +506,38 @@ int Summarize(Summary& summary, const Options& options, const RecordFilter& filt
   return kExitOk;
 }
 
-// The bytes of a plain file.
-std::string ReadWholeFile(const std::string& name) {
-  platform::InputFile file(name);
-  std::string text;
-  char buffer[1 << 16];
-  for (;;) {
-    const std::size_t got =
-        file.ReadAt(static_cast<std::int64_t>(text.size()), buffer, sizeof buffer);
-    if (got == 0) return text;
-    text.append(buffer, got);
-  }
-}
-
-// The nodelist of --nodelist, its malformed lines counted in one warning;
-// none, with the message, when it cannot be read.
-std::optional<TNodelist> LoadNodelist(const std::string& name, TextSink& err) {
-  std::string text;
+// The nodelist of --nodelist, read as it comes (a pipe too), keeping what
+// the command shows; its first malformed lines named in warnings, the rest
+// counted. None, with the message, when it cannot be read.
+std::optional<TNodelist> LoadNodelist(const Options& options, TNodelist::Keep keep, TextSink& err) {
+  const std::string& name = options.Nodelist;
+  NodelistReader reader(*CharsetNamed(options.Charset), keep);
   try {
-    text = ReadWholeFile(name);
+    const std::unique_ptr<ByteSource> source = OpenByteSource(name);
+    std::vector<char> buffer(std::size_t{1} << 16);
+    for (;;) {
+      const std::size_t got = source->Read(buffer.data(), buffer.size());
+      if (got == 0) break;
+      reader.Feed(std::string_view(buffer.data(), got));
+    }
   } catch (const platform::EOSError& e) {
     err.Write(std::string(kProgram) + ": " + name + ": " + ErrorText(e) + "\n");
     return std::nullopt;
   }
-  TNodelist list = TNodelist::Parse(text);
-  if (list.Skipped() != 0) {
-    err.Write(std::string(kProgram) + ": warning: " + name + ": " + std::to_string(list.Skipped()) +
-              (list.Skipped() == 1 ? " malformed line" : " malformed lines") + " passed over\n");
+  TNodelist list = reader.Finish();
+  if (list.Skipped() != 0 && !options.Quiet) {
+    std::string text;
+    const std::string prefix = std::string(kProgram) + ": warning: " + name;
+    for (const NodelistFault& fault : list.Faults()) {
+      text += prefix + ":" + std::to_string(fault.Line) + ": " +
+              ForDisplay(fault.What, options.Terminal) + "\n";
+    }
+    if (const std::size_t more = list.Skipped() - list.Faults().size(); more != 0) {
+      text += prefix + ": " + std::to_string(more) +
+              (more == 1 ? " more malformed line passed over\n"
+                         : " more malformed lines passed over\n");
+    }
+    err.Write(text);
   }
   return list;
 }
@@ -456,6 +551,21 @@ std::pair<std::string, std::string> SplitLabel(const std::string& argument) {
     return {argument == "-" ? DisplayName(argument) : platform::NamePart(argument), argument};
   }
   return {argument.substr(0, equals), argument.substr(equals + 1)};
+}
+
+// The period the filters ask for, as "No sessions in ..." tells it.
+std::string AskedPeriod(const Options& options) {
+  const auto day = [](std::int64_t d) { return std::string(DateText(d).View()); };
+  if (!options.Month.empty()) return options.Month;
+  if (options.FromDay && options.ToDay) return day(*options.FromDay) + " .. " + day(*options.ToDay);
+  if (options.FromDay) return day(*options.FromDay) + " and after";
+  if (options.ToDay) return day(*options.ToDay) + " and before";
+  return "the binary logs";
+}
+
+// When a report is made, to the minute.
+std::string MadeTime() {
+  return std::string(DateTimeText(NowSeconds()).View().substr(0, 16));
 }
 
 int RunReport(const Options& options, const RecordFilter& filter, const TNodelist* names,
@@ -475,11 +585,21 @@ int RunReport(const Options& options, const RecordFilter& filter, const TNodelis
   }
   Report report(labels);
   for (std::size_t i = 0; i < options.Files.size(); ++i) {
-    const int code = ReadFile(options.Files[i], filter, out, err,
+    const int code = ReadFile(options.Files[i], filter, out, err, options.Quiet,
                               [&](const converter::THistRec& rec) { report.Add(sides[i], rec); });
     if (code != kExitOk) return code;
   }
+  if (report.All().Nodes.All().Sessions == 0) {
+    // A report of zeros would pass for one of a quiet period; no page is
+    // written either.
+    err.Write(std::string(kProgram) + ": No sessions in " + AskedPeriod(options) + "\n");
+    return kExitFailure;
+  }
   ReportOptions view;
+  view.Title = options.Title;
+  view.Made = MadeTime();
+  if (options.FromDay) view.FirstDay = *options.FromDay;
+  if (options.ToDay) view.LastDay = *options.ToDay;
   view.Top = options.Top != 0 ? options.Top : view.Top;
   view.Names = names;
   view.Cp437 = options.Cp437;
@@ -641,7 +761,7 @@ int RunAdd(const Options& options, const RecordFilter& filter, TextOut& out, Tex
   // vector would take up to twice their room.
   held.reserve(static_cast<std::size_t>(facts.Size) / converter::kHistRecSize);
   if (!missing) {
-    const int code = ReadFile(history, RecordFilter{}, out, err,
+    const int code = ReadFile(history, RecordFilter{}, out, err, options.Quiet,
                               [&held](const converter::THistRec& rec) { held.push_back(rec); });
     if (code != kExitOk) return code;
   }
@@ -656,7 +776,7 @@ int RunAdd(const Options& options, const RecordFilter& filter, TextOut& out, Tex
             std::to_string(result.Records.size()) + " in all");
   out.EndLine();
   out.Flush();
-  if (result.NearDuplicates > 0) err.Write(NearDuplicateWarning(history, result));
+  if (result.NearDuplicates > 0 && !options.Quiet) err.Write(NearDuplicateWarning(history, result));
   return kExitOk;
 }
 
@@ -667,7 +787,7 @@ int RunCommand(const CLI::App& command, const Options& options, const RecordFilt
   if (name == "list") {
     const ListFormat format =
         options.Csv ? ListFormat::kCsv : (options.Json ? ListFormat::kJson : ListFormat::kText);
-    ListWriter writer(out, format, names);
+    ListWriter writer(out, format, names, options.Terminal, options.Wide);
     if (options.Files.size() > 1 && !options.AsIs) {
       // The order of the records of all the files is known only once all are
       // read; the filter comes after the sort, which must see every record
@@ -739,10 +859,11 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   list->add_flag("--csv", options.Csv, "Comma-separated values, a header line first");
   list->add_flag("--json", options.Json, "JSON Lines: one object a record");
   list->add_flag("--as-is", options.AsIs, "Several files in turn as they stand, not merged");
+  list->add_flag("--wide", options.Wide, "Every column, as wide as it comes");
   AddNodelistOption(*list, options);
   list->footer(Footer(std::string(kListColumns) + kNodelistNames));
 
-  CLI::App* merge = app.add_subcommand("merge", "One binary log of the records of several");
+  CLI::App* merge = app.add_subcommand("merge", "Several binary logs merged into one");
   merge->group("Commands");
   merge->add_option("FILE", options.Files, "Binary logs to merge; - for standard input")
       ->required()
@@ -752,6 +873,7 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
       ->type_name("OUT");
   merge->add_flag("--unique", options.Unique, "Records alike in all 28 bytes once");
   AddAddressAndTimeFilters(*merge, options);
+  AddQuietOption(*merge, options);
   merge->footer(WriterFooter(kMerge, kMergeLock));
 
   CLI::App* add = app.add_subcommand("add", "The new records of binary logs added to a history");
@@ -763,6 +885,7 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
       ->required()
       ->type_name("");
   AddAddressAndTimeFilters(*add, options);
+  AddQuietOption(*add, options);
   add->footer(WriterFooter(kAdd, kAddLock));
 
   CLI::App* nodes = app.add_subcommand("nodes", "A summary per remote node");
@@ -790,8 +913,10 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
     AddCommonOptions(*view, options);
     AddViewOptions(*view, options);
     std::string columns = kPeriodColumns;
-    columns.replace(columns.find("{}"), 2, unit);
-    columns.replace(columns.find("{}"), 2, unit);
+    if (std::string_view(unit) != "day") columns += kChanges;
+    for (std::size_t at = columns.find("{}"); at != std::string::npos; at = columns.find("{}")) {
+      columns.replace(at, 2, unit);
+    }
     view->footer(Footer(columns + "\n" + kViews));
   }
 
@@ -799,11 +924,11 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   report->group("Commands");
   AddCommonOptions(*report, options);
   report->get_option("FILE")->description("Binary logs, as LABEL=FILE or FILE; - for stdin");
-  report->add_option("--top", options.Top, "The first N nodes by traffic (10)")
-      ->type_name("N")
-      ->check(CLI::PositiveNumber);
+  report->add_option("--top", options.TopText, "The first N nodes by traffic (10)")->type_name("N");
   AddNodelistOption(*report, options);
   report->add_flag("--cp437", options.Cp437, "Block glyphs and letters of code page 437");
+  report->add_option("--title", options.Title, "The title, such as the system's name")
+      ->type_name("TEXT");
   report->add_option("--html", options.Html, "Write the report as a web page")
       ->type_name("OUT.html");
   report->footer(Footer(std::string(kReport) + kNodelistNames));
@@ -839,6 +964,14 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   }
 
   const CLI::App* command = app.get_subcommands().front();
+  options.Terminal = CharsetOfCodeset(platform::ConsoleCodeset());
+  const CLI::Option* top = command->get_option_no_throw("--top");
+  if (top != nullptr && top->count() != 0) {
+    if (const std::string message = CheckWholeNumber("--top", options.TopText, 1, options.Top);
+        !message.empty()) {
+      return UsageError(err, message, command->get_name());
+    }
+  }
   try {
     // Each argument on its own, so that a report's files keep their labels.
     const bool labelled = command->get_name() == "report";
@@ -878,6 +1011,8 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
                       command->get_name());
   }
   const RecordFilter filter = MakeFilter(options, from, to);
+  options.FromDay = from;
+  options.ToDay = to;
 
   // Told before a file is read: with the page's name forgotten, a binary log
   // or the nodelist would be taken for it.
@@ -892,7 +1027,11 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
 
   std::optional<TNodelist> nodelist;
   if (!options.Nodelist.empty()) {
-    nodelist = LoadNodelist(options.Nodelist, err);
+    // The list's text and the report show the name alone; the rest give the
+    // location and the sysop beside it.
+    const std::string& name = command->get_name();
+    const bool all = name == "nodes" || ((options.Csv || options.Json) && name == "list");
+    nodelist = LoadNodelist(options, all ? TNodelist::Keep::kAll : TNodelist::Keep::kName, err);
     if (!nodelist) return kExitFailure;
   }
   const TNodelist* names = nodelist ? &*nodelist : nullptr;

@@ -9,6 +9,9 @@ namespace {
 
 // The fields an entry has at least: keyword to speed.
 constexpr std::size_t kFields = 7;
+// The longest line start kept before its speed: no nodelist's name,
+// location and sysop come near it, and a line of junk stays this small.
+constexpr std::size_t kMaxKept = 4096;
 
 enum class Keyword { Zone, Region, Host, Node, Unknown };
 
@@ -29,8 +32,8 @@ std::optional<std::uint16_t> NumberOf(std::string_view text) noexcept {
   return value;
 }
 
-std::string Blanked(std::string_view field) {
-  std::string text(field);
+std::string Blanked(std::string_view field, Charset charset) {
+  std::string text = ToUtf8(field, charset);
   for (char& c : text) {
     if (c == '_') c = ' ';
   }
@@ -39,54 +42,118 @@ std::string Blanked(std::string_view field) {
 
 }  // namespace
 
-TNodelist TNodelist::Parse(std::string_view text) {
-  TNodelist list;
-  std::optional<std::uint16_t> zone;
-  std::uint16_t net = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (text.empty() && !line.empty() && line.back() == '\x1A') line.remove_suffix(1);
-    if (line.empty() || line.front() == ';') continue;
+void TNodelist::Fault(std::uint64_t line, std::string what) {
+  ++skipped_;
+  if (faults_.size() < kFaultsTold) faults_.push_back({line, std::move(what)});
+}
 
-    std::array<std::string_view, kFields> fields;
-    std::size_t count = 0;
-    for (std::string_view rest = line; count < kFields;) {
-      const std::size_t comma = rest.find(',');
-      fields[count++] = rest.substr(0, comma);
-      if (comma == std::string_view::npos) break;
-      rest.remove_prefix(comma + 1);
+void NodelistReader::Feed(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t newline = bytes.find('\n');
+    const std::string_view part = bytes.substr(0, newline);
+    if (!lineFull_) {
+      // Up to the comma before the speed: the speed's field is there, and
+      // nothing after it is needed.
+      std::size_t take = 0;
+      while (take < part.size() && commas_ < kFields - 1) {
+        if (part[take] == ',' && ++commas_ == kFields - 1) break;
+        ++take;
+      }
+      if (commas_ == kFields - 1) lineFull_ = true;
+      const std::size_t room = kMaxKept - line_.size();
+      if (take > room) {
+        take = room;
+        lineFull_ = true;
+      }
+      line_.append(part.substr(0, take));
     }
-    const Keyword keyword = KeywordOf(fields[0]);
-    const std::optional<std::uint16_t> number = NumberOf(fields[1]);
-    if (count < kFields || keyword == Keyword::Unknown || !number) {
-      ++list.skipped_;
-      continue;
-    }
-    std::uint16_t node = *number;
-    switch (keyword) {
-      case Keyword::Zone:
-        zone = *number;
-        [[fallthrough]];
-      case Keyword::Region:
-      case Keyword::Host:
-        net = *number;
-        node = 0;
-        break;
-      case Keyword::Node:
-      case Keyword::Unknown:
-        break;
-    }
-    if (!zone) {
-      ++list.skipped_;
-      continue;
-    }
-    list.entries_[Key(*zone, net, node)] =
-        NodelistEntry{Blanked(fields[2]), Blanked(fields[3]), Blanked(fields[4])};
+    if (newline == std::string_view::npos) return;
+    EndLine();
+    bytes.remove_prefix(newline + 1);
   }
-  return list;
+}
+
+void NodelistReader::EndLine() {
+  ++lineNumber_;
+  std::string kept;
+  kept.swap(line_);
+  std::string_view line = kept;
+  const bool speedSeen = commas_ == kFields - 1;
+  const bool cutShort = lineFull_ && !speedSeen;
+  commas_ = 0;
+  lineFull_ = false;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.empty() || line.front() == ';') return;
+  if (line == "\x1A") return;
+  if (cutShort) {
+    list_.Fault(lineNumber_, "longer than " + std::to_string(kMaxKept) + " bytes before its speed");
+    return;
+  }
+
+  std::array<std::string_view, kFields - 1> fields;
+  std::size_t count = 0;
+  for (std::string_view rest = line; count < fields.size();) {
+    const std::size_t comma = rest.find(',');
+    fields[count++] = rest.substr(0, comma);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  const Keyword keyword = KeywordOf(fields[0]);
+  if (keyword == Keyword::Unknown) {
+    list_.Fault(lineNumber_, "unknown keyword " + ValidUtf8(fields[0]));
+    return;
+  }
+  if (!speedSeen) {
+    list_.Fault(lineNumber_, std::to_string(count) + " fields where an entry has at least " +
+                                 std::to_string(kFields));
+    return;
+  }
+  const std::optional<std::uint16_t> number = NumberOf(fields[1]);
+  if (!number) {
+    list_.Fault(lineNumber_, "no number from 0 to 65535: " + ValidUtf8(fields[1]));
+    return;
+  }
+  std::uint16_t node = *number;
+  switch (keyword) {
+    case Keyword::Zone:
+      zone_ = *number;
+      haveZone_ = true;
+      [[fallthrough]];
+    case Keyword::Region:
+    case Keyword::Host:
+      net_ = *number;
+      node = 0;
+      break;
+    case Keyword::Node:
+    case Keyword::Unknown:
+      break;
+  }
+  if (!haveZone_) {
+    list_.Fault(lineNumber_, "an entry before the first Zone line");
+    return;
+  }
+  NodelistEntry entry;
+  entry.Name = Blanked(fields[2], charset_);
+  if (keep_ == TNodelist::Keep::kAll) {
+    entry.Location = Blanked(fields[3], charset_);
+    entry.Sysop = Blanked(fields[4], charset_);
+  }
+  list_.entries_[TNodelist::Key(zone_, net_, node)] = std::move(entry);
+}
+
+TNodelist NodelistReader::Finish() {
+  if (!line_.empty() || lineFull_) {
+    // A Ctrl-Z may end the file, right after the last line or after its text.
+    if (!lineFull_ && line_.back() == '\x1A') line_.pop_back();
+    EndLine();
+  }
+  return std::move(list_);
+}
+
+TNodelist TNodelist::Parse(std::string_view text, Charset charset, Keep keep) {
+  NodelistReader reader(charset, keep);
+  reader.Feed(text);
+  return reader.Finish();
 }
 
 const NodelistEntry* TNodelist::Find(std::uint16_t zone, std::uint16_t net,

@@ -232,6 +232,10 @@ ReadResult ReadRecords(ByteSource& source, const RecordChunkHandler& handler) {
   return DecodeRecords(peeked, handler);
 }
 
+std::unique_ptr<ByteSource> OpenByteSource(const std::string& name) {
+  return std::make_unique<FileSource>(name);
+}
+
 ReadResult ReadBinaryLog(const std::string& name, const RecordChunkHandler& handler) {
   if (name == "-") {
     StdinSource source;

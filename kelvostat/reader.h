@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -70,6 +71,11 @@ bool LooksLikeTextLog(std::string_view head) noexcept;
 // gzip's magic is decompressed on the way, whatever it is called; a damaged
 // or cut stream raises platform::Exception with the inflater's text.
 ReadResult ReadRecords(ByteSource& source, const RecordChunkHandler& handler);
+
+// A file of any kind (a plain file, a FIFO, a pipe by name such as
+// /dev/fd/N) opened to be read from start to end; raises platform::EOSError
+// when it cannot be opened, and its Read when it cannot be read.
+std::unique_ptr<ByteSource> OpenByteSource(const std::string& name);
 
 // Reads the binary log of that name, or standard input for "-", from start to
 // end whatever it is: a plain file, a FIFO, a pipe. Raises what ReadRecords

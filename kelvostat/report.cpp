@@ -3,22 +3,27 @@
 #include <algorithm>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 
 #include "kelvostat/bar.h"
 #include "kelvostat/calendar.h"
+#include "kelvostat/charset.h"
 
 namespace kelvostat {
 
 void ReportSide::Add(const converter::THistRec& rec) {
   Nodes.Add(rec);
   Days.Add(rec);
+  Weeks.Add(rec);
+  Months.Add(rec);
   Hours.Add(rec);
 }
 
 Report::Report(const std::vector<std::string>& labels) {
   for (const std::string& label : labels) {
     sides_.emplace_back();
-    sides_.back().Label = label.substr(0, kMaxLabelWidth);
+    // A label comes from the command line: any bytes.
+    sides_.back().Label = CutToWidth(ValidUtf8(label), kMaxLabelWidth, false);
   }
   all_.Label = "All";
 }
@@ -28,7 +33,9 @@ void Report::Add(std::size_t side, const converter::THistRec& rec) {
   if (sides_.size() > 1) all_.Add(rec);
 }
 
-std::string ReportTitle(const Report& report) {
+std::string ReportTitle(const Report& report, const ReportOptions& options) {
+  // From the command line: any bytes.
+  if (!options.Title.empty()) return ValidUtf8(options.Title);
   std::string title = "Link statistics of ";
   const auto& sides = report.Sides();
   for (std::size_t i = 0; i < sides.size(); ++i) {
@@ -38,11 +45,14 @@ std::string ReportTitle(const Report& report) {
   return title;
 }
 
-std::string ReportPeriod(const Report& report) {
+std::string ReportPeriod(const Report& report, const ReportOptions& options) {
   const auto& days = report.All().Days.Periods();
   if (days.empty()) return "no sessions";
-  const std::int64_t first = days.begin()->first;
-  const std::int64_t last = days.rbegin()->first;
+  // The days asked for, so that a month reads as the whole month.
+  const std::int64_t first =
+      options.FirstDay != ReportOptions::kNoDay ? options.FirstDay : days.begin()->first;
+  const std::int64_t last =
+      options.LastDay != ReportOptions::kNoDay ? options.LastDay : days.rbegin()->first;
   const std::uint64_t count = static_cast<std::uint64_t>(last - first + 1);
   return std::string(DateText(first).View()) + " .. " + std::string(DateText(last).View()) + " (" +
          std::string(Field().AppendUnsigned(count).View()) + (count == 1 ? " day)" : " days)");
@@ -105,12 +115,21 @@ ReportTable TopNodesTable(const Report& report, const ReportOptions& options) {
   ReportTable table;
   table.Title = "Top " + Number(top.size()) + " nodes by traffic";
   const Align r = Align::kRight;
-  table.Columns = {{"#", "", r},      {"Address", "", Align::kLeft}, {"Sessions", "", r},
-                   {"Failed", "", r}, {"Received", "", r},           {"Sent", "", r},
-                   {"Online", "", r}};
+  // Short of room for the names, the text leaves out the online time, then
+  // the failed sessions.
+  table.Columns = {{"#", "", r},         {"Address", "", Align::kLeft}, {"Sessions", "", r},
+                   {"Failed", "", r, 1}, {"Received", "", r},           {"Sent", "", r},
+                   {"Online", "", r, 2}};
   if (options.Names != nullptr) table.Columns.push_back({"System", "", Align::kLeft});
   table.BarName = "Traffic";
   table.BarsOnPageOnly = true;
+  std::vector<std::unordered_map<std::uint64_t, std::uint64_t>> sideTraffic;
+  for (const ReportSide* side : SideColumns(report)) {
+    auto& own = sideTraffic.emplace_back();
+    for (const NodeSummary::Entry& e : side->Nodes.Ranked(SortKey::kKey, 0)) {
+      own[e.Key] = e.Sums.Traffic();
+    }
+  }
   for (std::size_t i = 0; i < top.size(); ++i) {
     const Totals& t = top[i].Sums;
     ReportTable::Row row;
@@ -121,24 +140,56 @@ ReportTable TopNodesTable(const Report& report, const ReportOptions& options) {
       const NodelistEntry* entry = NodeSummary::NamesOfKey(options.Names, top[i].Key);
       row.Cells.push_back(entry != nullptr ? entry->Name : std::string());
     }
-    row.Bar = {t.Traffic()};
+    // Split by label, as the other charts are.
+    if (sideTraffic.empty()) {
+      row.Bar = {t.Traffic()};
+    } else {
+      for (const auto& own : sideTraffic) {
+        const auto found = own.find(top[i].Key);
+        row.Bar.push_back(found != own.end() ? found->second : 0);
+      }
+    }
     table.BarMost = std::max(table.BarMost, t.Traffic());
     table.Rows.push_back(std::move(row));
   }
   return table;
 }
 
+// The period of each bar of the traffic table, by the days the report spans.
+Period TrafficPeriod(const Report& report) {
+  const auto& days = report.All().Days.Periods();
+  if (days.empty()) return Period::kDay;
+  const std::int64_t span = days.rbegin()->first - days.begin()->first + 1;
+  if (span <= kMostDayBars) return Period::kDay;
+  if (span <= kMostWeekBars * 7) return Period::kWeek;
+  return Period::kMonth;
+}
+
+const PeriodSummary& PeriodsOf(const ReportSide& side, Period period) {
+  if (period == Period::kWeek) return side.Weeks;
+  if (period == Period::kMonth) return side.Months;
+  return side.Days;
+}
+
 ReportTable DaysTable(const Report& report) {
   const std::vector<const ReportSide*> sides = SideColumns(report);
-  const PeriodSummary& days = report.All().Days;
+  const Period period = TrafficPeriod(report);
+  const PeriodSummary& days = PeriodsOf(report.All(), period);
+  const bool byDay = period == Period::kDay;
   ReportTable table;
-  table.Title = "Traffic by day";
+  table.Title =
+      byDay ? "Traffic by day" : (period == Period::kWeek ? "Traffic by week" : "Traffic by month");
   const Align r = Align::kRight;
-  table.Columns = {{"Date", "", Align::kLeft},
-                   {"Day", "", Align::kLeft},
-                   {"Sessions", "", r},
-                   {"Traffic", "", r}};
+  table.Columns = {
+      {byDay ? "Date" : (period == Period::kWeek ? "Week" : "Month"), "", Align::kLeft},
+      // The weekday or the week's first day, which its bar's hover tells, is
+      // left out on a phone.
+      {byDay ? "Day" : "From", "", Align::kLeft, 1},
+      {"Sessions", "", r},
+      {"Traffic", "", r}};
   for (const ReportSide* side : sides) table.Columns.push_back({side->Label, "", r});
+  // A month's first day is its name.
+  if (period == Period::kMonth) table.Columns.erase(table.Columns.begin() + 1);
   table.BarName = "Traffic";
   const auto parts = [&](std::int64_t key, const Totals* all) {
     std::vector<std::uint64_t> bar;
@@ -146,7 +197,7 @@ ReportTable DaysTable(const Report& report) {
       bar.push_back(all != nullptr ? all->Traffic() : 0);
     } else {
       for (const ReportSide* side : sides) {
-        const Totals* t = side->Days.Find(key);
+        const Totals* t = PeriodsOf(*side, period).Find(key);
         bar.push_back(t != nullptr ? t->Traffic() : 0);
       }
     }
@@ -161,10 +212,12 @@ ReportTable DaysTable(const Report& report) {
     }
     const Totals none;
     const Totals& t = day.Sums != nullptr ? *day.Sums : none;
-    row.Cells = {days.KeyText(day.Key), std::string(WeekdayName(day.Key)), Number(t.Sessions),
-                 Size(t.Traffic())};
+    row.Cells = {days.KeyText(day.Key),
+                 byDay ? std::string(WeekdayName(day.Key)) : std::string(DateText(day.Key).View()),
+                 Number(t.Sessions), Size(t.Traffic())};
+    if (period == Period::kMonth) row.Cells.erase(row.Cells.begin() + 1);
     for (const ReportSide* side : sides) {
-      const Totals* own = side->Days.Find(day.Key);
+      const Totals* own = PeriodsOf(*side, period).Find(day.Key);
       row.Cells.push_back(Size(own != nullptr ? own->Traffic() : 0));
     }
     row.Bar = parts(day.Key, day.Sums);
@@ -175,6 +228,7 @@ ReportTable DaysTable(const Report& report) {
   ReportTable::Row total;
   total.Total = true;
   total.Cells = {"Total", "", Number(all.Sessions), Size(all.Traffic())};
+  if (period == Period::kMonth) total.Cells.erase(total.Cells.begin() + 1);
   for (const ReportSide* side : sides) total.Cells.push_back(Size(side->Nodes.All().Traffic()));
   table.Rows.push_back(std::move(total));
   return table;
@@ -189,6 +243,7 @@ ReportTable HoursTable(const Report& report) {
   table.Columns = {{"Hour", "", Align::kLeft}, {"Sessions", "", r}, {"Busy", "", r}};
   for (const ReportSide* side : sides) table.Columns.push_back({side->Label, "", r});
   table.BarName = "Load";
+  table.BarsInSeconds = true;
   for (std::size_t hour = 0; hour < 24; ++hour) {
     ReportTable::Row row;
     row.Cells = {HourSummary::HourText(hour), Number(hours.Starts(hour).Sessions),
@@ -217,28 +272,18 @@ class StringSink : public TextSink {
   std::string text;
 };
 
-// A text as the report may show it: ASCII, or code page 437; any other byte,
-// and any control character, as '?'.
-std::string Shown(std::string_view text, bool cp437) {
-  std::string shown(text);
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && !cp437)) c = '?';
-  }
-  return shown;
-}
-
 // The glyphs of the sides' bars, and the rule under the title.
 struct Glyphs {
   std::string_view Bars[Report::kMaxSides];
   std::string_view Rule;
 };
 constexpr Glyphs kAsciiGlyphs = {{"#", "="}, "="};
-// The full block and the medium shade, and the double rule.
-constexpr Glyphs kCp437Glyphs = {{"\xDB", "\xB1"}, "\xCD"};
+// The full block and the medium shade, and the double rule, in UTF-8 as all
+// the text is until its lines are written in code page 437.
+constexpr Glyphs kCp437Glyphs = {{"\u2588", "\u2592"}, "\u2550"};
 
 void PrintTable(std::vector<std::string>& lines, const ReportTable& table, const Report& report,
-                const ReportOptions& options, const Glyphs& glyphs) {
+                const Glyphs& glyphs) {
   lines.push_back(table.Title);
   const bool bars = !table.BarName.empty() && !table.BarsOnPageOnly;
   if (bars && report.Sides().size() > 1) {
@@ -253,14 +298,17 @@ void PrintTable(std::vector<std::string>& lines, const ReportTable& table, const
   // The sheet shows only named columns: the first column of the totals,
   // which has none, gets a blank.
   if (columns.front().TableName.empty()) columns.front().TableName = " ";
+  const bool named = columns.back().TableName == "System";
   Sheet sheet(std::move(columns));
+  // A name too long is cut with a mark, within the report's width.
+  if (named) sheet.FitTo(kReportWidth, false);
   for (const ReportTable::Row& row : table.Rows) {
     if (row.Cells.empty()) {
-      sheet.AddLine(Shown(row.Line, options.Cp437));
+      sheet.AddLine(row.Line);
       continue;
     }
     std::vector<SheetCell> cells;
-    for (const std::string& cell : row.Cells) cells.push_back(TextCell(Shown(cell, options.Cp437)));
+    for (const std::string& cell : row.Cells) cells.push_back(TextCell(cell));
     if (row.Total) {
       sheet.AddTotal(std::move(cells));
     } else {
@@ -279,7 +327,7 @@ void PrintTable(std::vector<std::string>& lines, const ReportTable& table, const
   }
   if (bars) {
     std::size_t widest = 0;
-    for (const std::string& line : printed) widest = std::max(widest, line.size());
+    for (const std::string& line : printed) widest = std::max(widest, DisplayWidth(line));
     const std::size_t room = kReportWidth > widest + 2 ? kReportWidth - widest - 2 : 0;
     // The header and the table's rows, each of one line; a bar after a row
     // with cells.
@@ -289,7 +337,7 @@ void PrintTable(std::vector<std::string>& lines, const ReportTable& table, const
       const std::string bar =
           StackedBar(row.Bar, table.BarMost, room, std::span(glyphs.Bars, row.Bar.size()));
       if (bar.empty()) continue;
-      printed[i].resize(widest, ' ');
+      printed[i].append(widest - DisplayWidth(printed[i]), ' ');
       printed[i].append("  ").append(bar);
     }
   }
@@ -306,21 +354,24 @@ std::vector<ReportTable> ReportTables(const Report& report, const ReportOptions&
 void PrintTextReport(TextOut& out, const Report& report, const ReportOptions& options) {
   const Glyphs& glyphs = options.Cp437 ? kCp437Glyphs : kAsciiGlyphs;
   std::vector<std::string> lines;
-  const std::string title = Shown(ReportTitle(report), options.Cp437);
+  const std::string title = ReportTitle(report, options);
   lines.push_back(title);
   std::string rule;
-  for (std::size_t i = 0; i < std::min(title.size(), kReportWidth); ++i) rule.append(glyphs.Rule);
+  for (std::size_t i = 0; i < std::min(DisplayWidth(title), kReportWidth); ++i) {
+    rule.append(glyphs.Rule);
+  }
   lines.push_back(rule);
-  lines.push_back("Period: " + ReportPeriod(report));
+  lines.push_back("Period: " + ReportPeriod(report, options));
+  if (!options.Made.empty()) lines.push_back("Made:   " + options.Made);
   for (const ReportTable& table : ReportTables(report, options)) {
     lines.emplace_back();
-    PrintTable(lines, table, report, options, glyphs);
+    PrintTable(lines, table, report, glyphs);
   }
   for (std::string& line : lines) {
-    // A code page 437 glyph is one byte, one column.
-    if (line.size() > kReportWidth) line.resize(kReportWidth);
+    // A line cut short, mostly a long system name, ends in a mark.
+    if (DisplayWidth(line) > kReportWidth) line = CutToWidth(line, kReportWidth, false);
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    out.Write(line);
+    out.Write(ForDisplay(line, options.Cp437 ? Charset::kCp437 : Charset::kAscii));
     out.EndLine();
   }
 }

@@ -7,6 +7,8 @@
 // over the same records.
 #pragma once
 
+#include <climits>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +27,9 @@ struct ReportSide {
   std::string Label;
   NodeSummary Nodes;
   PeriodSummary Days{Period::kDay};
+  // For a period too long for a bar a day.
+  PeriodSummary Weeks{Period::kWeek};
+  PeriodSummary Months{Period::kMonth};
   HourSummary Hours;
 
   void Add(const converter::THistRec& rec);
@@ -58,12 +63,22 @@ struct ReportOptions {
   // Text from code page 437 (the box and block glyphs, a nodelist's letters)
   // instead of ASCII only.
   bool Cp437 = false;
+  // The user's title (the system's name and address), empty for the one
+  // the labels make.
+  std::string Title;
+  // When the report was made: "2026-12-25 07:40".
+  std::string Made;
+  // The days asked for (--month, --from, --to), from the first to the last;
+  // kNoDay where not asked, and the days of the sessions are the period.
+  static constexpr std::int64_t kNoDay = INT64_MIN;
+  std::int64_t FirstDay = kNoDay;
+  std::int64_t LastDay = kNoDay;
 };
 
-// The title: "Link statistics of IP and MODEM".
-std::string ReportTitle(const Report& report);
+// The title: the user's, or "Link statistics of IP and MODEM".
+std::string ReportTitle(const Report& report, const ReportOptions& options);
 // The period: "2003-11-09 .. 2003-11-11 (3 days)", or "no sessions".
-std::string ReportPeriod(const Report& report);
+std::string ReportPeriod(const Report& report, const ReportOptions& options);
 
 // A table of the report, as the text and the page both show it: the texts
 // as the summaries give them (a nodelist's bytes included, which each form
@@ -86,7 +101,14 @@ struct ReportTable {
   std::uint64_t BarMost = 0;
   // The text leaves the bars of this table to the page.
   bool BarsOnPageOnly = false;
+  // What the bars count: bytes, or seconds (the load), for the value axis.
+  bool BarsInSeconds = false;
 };
+
+// The periods of the traffic table: days up to about two months, weeks up
+// to about fourteen months, months beyond, so that a bar stays readable.
+inline constexpr std::int64_t kMostDayBars = 62;
+inline constexpr std::int64_t kMostWeekBars = 62;
 
 // The totals, the top nodes, the days and the hours.
 std::vector<ReportTable> ReportTables(const Report& report, const ReportOptions& options);

@@ -44,12 +44,57 @@ void EndLine(TextOut& out, char* line, std::size_t flagsWidth) {
   out.EndLine();
 }
 
+// The narrow line: the address (wider ones push the rest on), the start,
+// the duration (left out when a name takes its room), the sizes shortened,
+// the flags, and a name in the room left to 80 columns.
+constexpr std::size_t kNarrowAddress = 13;  // 2:5020/1234.0
+constexpr std::size_t kNarrowDuration = 8;  // 23:59:59
+constexpr std::size_t kNarrowSize = 10;     // 1023.9 KiB
+
+void AppendRight(std::string& line, std::string_view text, std::size_t width) {
+  AppendPadded(line.append(kGap, ' '), text, width, Align::kRight);
+}
+
 }  // namespace
+
+void ListWriter::AddNarrowText(const THistRec& rec) {
+  std::string line(AddressText(rec).View());
+  line.resize(std::max(line.size(), kNarrowAddress), ' ');
+  char start[kDateTimeWidth];
+  PutStart(start, rec.StartTime);
+  line.append(kGap, ' ').append(start, sizeof start);
+  if (names_ == nullptr) AppendRight(line, DurationText(rec.Duration).View(), kNarrowDuration);
+  AppendRight(line, SizeText(ReceivedBytes(rec)).View(), kNarrowSize);
+  AppendRight(line, SizeText(SentBytes(rec)).View(), kNarrowSize);
+  line.append(kGap, ' ').append(FlagsText(rec.Flags).View());
+  if (const NodelistEntry* entry = NamesOf(names_, rec.Zone, rec.Net, rec.Node)) {
+    // Under the header's "System": the flags are four wide, their header five.
+    const std::size_t at = line.size() + kGap + 1;
+    const std::size_t room = kNarrowWidth > at + 8 ? kNarrowWidth - at : 8;
+    line.append(kGap + 1, ' ');
+    line.append(ForDisplay(CutToWidth(entry->Name, room, terminal_ == Charset::kUtf8), terminal_));
+  }
+  out_.Write(line);
+  out_.EndLine();
+}
 
 void ListWriter::AddHeader() {
   started_ = true;
   switch (format_) {
     case ListFormat::kText: {
+      if (!wide_) {
+        std::string line = "Address";
+        line.resize(kNarrowAddress, ' ');
+        line.append(kGap, ' ').append("Start");
+        line.resize(line.size() + kDateTimeWidth - 5, ' ');
+        if (names_ == nullptr) AppendRight(line, "Duration", kNarrowDuration);
+        AppendRight(line, "Received", kNarrowSize);
+        AppendRight(line, "Sent", kNarrowSize);
+        line.append(kGap, ' ').append(names_ != nullptr ? "Flags  System" : "Flags");
+        out_.Write(line);
+        out_.EndLine();
+        break;
+      }
       char* line = NewLine(out_);
       PutText(line, "Address");
       PutText(line + kStartAt, "Start");
@@ -87,7 +132,11 @@ void ListWriter::Add(const THistRec& rec) {
   if (!started_) AddHeader();
   switch (format_) {
     case ListFormat::kText:
-      AddText(rec);
+      if (wide_) {
+        AddText(rec);
+      } else {
+        AddNarrowText(rec);
+      }
       break;
     case ListFormat::kCsv:
       AddCsv(rec);
@@ -116,7 +165,7 @@ void ListWriter::AddText(const THistRec& rec) {
   // Under the header's "System": the flags are four wide, their header five.
   out_.Commit(line + kFlagsAt + 4);
   out_.Write("   ");
-  out_.Write(entry->Name);
+  out_.Write(ForDisplay(entry->Name, terminal_));
   out_.EndLine();
 }
 
@@ -287,21 +336,29 @@ namespace {
 // hours only the sessions, the bytes and the time, the rest in the data forms.
 enum class TotalsStyle { kNodes, kPeriods, kHours };
 
-void AddTotalsColumns(std::vector<SheetColumn>& columns, TotalsStyle style) {
-  const bool all = style == TotalsStyle::kNodes;
+// The table's columns of the totals: every one (wide), or the few that fit
+// 80 columns beside the others.
+void AddTotalsColumns(std::vector<SheetColumn>& columns, TotalsStyle style, bool wide,
+                      bool online = true) {
+  const bool all = style == TotalsStyle::kNodes && wide;
   const auto table = [all](std::string_view name) { return all ? name : std::string_view(); };
   const Align r = Align::kRight;
   columns.push_back({"Sessions", "Sessions", r});
   columns.push_back({table("In"), "Incoming", r});
   columns.push_back({table("Out"), "Outgoing", r});
   columns.push_back({table("Completed"), "Completed", r});
-  columns.push_back({table("Failed"), "Failed", r});
+  columns.push_back({style == TotalsStyle::kNodes ? std::string_view("Failed") : std::string_view(),
+                     "Failed", r});
   columns.push_back({table("Protected"), "PasswordProtected", r});
   columns.push_back({"Received", "BytesReceived", r});
   columns.push_back({table("Files"), "FilesReceived", r});
   columns.push_back({"Sent", "BytesSent", r});
   columns.push_back({table("Files"), "FilesSent", r});
-  columns.push_back({style == TotalsStyle::kHours ? "" : "Online", "OnlineSeconds", r});
+  const bool shownOnline = style != TotalsStyle::kHours && (wide || online);
+  // Narrow, a name wants the room more than the online time, and that more
+  // than the failed sessions.
+  columns.push_back({shownOnline ? "Online" : "", "OnlineSeconds", r, wide ? 0 : 2});
+  if (style == TotalsStyle::kNodes && !wide) columns[columns.size() - 7].Drop = 1;
   if (all) columns.push_back({"Throughput", "", r});
 }
 
@@ -310,7 +367,8 @@ SheetCell SizeCell(std::uint64_t bytes, bool human) {
   return NumberCell(std::string(SizeText(bytes).View()), bytes);
 }
 
-void AddTotalsCells(std::vector<SheetCell>& row, const Totals& t, TotalsStyle style, bool human) {
+void AddTotalsCells(std::vector<SheetCell>& row, const Totals& t, TotalsStyle style, bool human,
+                    bool wide) {
   row.push_back(NumberCell(t.Sessions));
   row.push_back(NumberCell(t.Incoming));
   row.push_back(NumberCell(t.Outgoing));
@@ -322,7 +380,7 @@ void AddTotalsCells(std::vector<SheetCell>& row, const Totals& t, TotalsStyle st
   row.push_back(SizeCell(t.BytesSent, human));
   row.push_back(NumberCell(t.FilesSent));
   row.push_back(NumberCell(std::string(OnlineText(t.OnlineSeconds).View()), t.OnlineSeconds));
-  if (style == TotalsStyle::kNodes) {
+  if (style == TotalsStyle::kNodes && wide) {
     row.push_back(TextCell(std::string(ThroughputText(t.Traffic(), t.OnlineSeconds).View())));
   }
 }
@@ -479,20 +537,23 @@ void NodeSummary::Print(TextOut& out, const ViewOptions& view) const {
                                       {"", "Net"},
                                       {"", node ? "Node" : ""},
                                       {"", point ? "Point" : ""}};
-  AddTotalsColumns(columns, TotalsStyle::kNodes);
+  AddTotalsColumns(columns, TotalsStyle::kNodes, view.Wide);
   const bool named = view.Names != nullptr;
   if (named) {
+    // Narrow, the name alone, cut to the room left.
     columns.push_back({"System", "System", Align::kLeft});
-    columns.push_back({"Location", "Location", Align::kLeft});
-    columns.push_back({"Sysop", "Sysop", Align::kLeft});
+    columns.push_back({view.Wide ? "Location" : "", "Location", Align::kLeft});
+    columns.push_back({view.Wide ? "Sysop" : "", "Sysop", Align::kLeft});
   }
   Sheet sheet(std::move(columns));
+  if (!view.Wide) sheet.FitTo(kNarrowWidth, view.Terminal == Charset::kUtf8);
+  const bool human = view.Human || !view.Wide;
   const auto cells = [&](std::string name, std::uint64_t key, const Totals& t,
                          const NodelistEntry* entry) {
     const THistRec rec = RecOfKey(key);
     std::vector<SheetCell> row = {TextCell(std::move(name)), NumberCell(rec.Zone),
                                   NumberCell(rec.Net), NumberCell(rec.Node), NumberCell(rec.Point)};
-    AddTotalsCells(row, t, TotalsStyle::kNodes, view.Human);
+    AddTotalsCells(row, t, TotalsStyle::kNodes, human, view.Wide);
     if (named) {
       const NodelistEntry none;
       const NodelistEntry& e = entry != nullptr ? *entry : none;
@@ -506,7 +567,7 @@ void NodeSummary::Print(TextOut& out, const ViewOptions& view) const {
     sheet.AddRow(cells(KeyText(e.Key), e.Key, e.Sums, NamesOfKey(view.Names, e.Key)));
   }
   sheet.AddTotal(cells("Total", 0, All(), nullptr));
-  sheet.Print(out, view.Form);
+  sheet.Print(out, view.Form, view.Terminal);
 }
 
 // ---- calendar periods --------------------------------------------------------
@@ -648,18 +709,71 @@ void PeriodSummary::Print(TextOut& out, const ViewOptions& view) const {
       [](const Row& r) { return r.Sums->OnlineSeconds; });
 
   const Align l = Align::kLeft;
+  const Align r = Align::kRight;
+  // Weeks, months and years each against the one before; days, a view of
+  // their own runs, are compared by the eye.
+  const bool compared = period_ != Period::kDay;
+  const bool underWayKnown = compared && view.Today != ViewOptions::kNoDay;
+  const std::int64_t underWay = underWayKnown ? PeriodKey(period_, view.Today) : 0;
   std::vector<SheetColumn> columns = {{PeriodName(period_), PeriodName(period_), l}};
   if (period_ == Period::kDay) columns.push_back({"Day", "Weekday", l});
-  if (period_ == Period::kWeek) columns.push_back({"From", "From", l});
-  AddTotalsColumns(columns, TotalsStyle::kPeriods);
+  if (period_ == Period::kWeek) columns.push_back({view.Wide ? "From" : "", "From", l});
+  AddTotalsColumns(columns, TotalsStyle::kPeriods, view.Wide, period_ == Period::kDay);
   columns.push_back({"Traffic", "", l});
+  std::vector<std::size_t> order;
+  if (compared) {
+    const std::size_t base = columns.size();
+    columns.push_back({"Change", "SessionsChange", r});
+    columns.push_back({"Change", "TrafficChange", r});
+    columns.push_back({"", "Partial", l});
+    // In the table each change stands after what it compares: the sessions,
+    // and received and sent.
+    for (std::size_t i = 0; i < base; ++i) {
+      order.push_back(i);
+      if (columns[i].DataName == "Sessions") order.push_back(base);
+      if (columns[i].DataName == "BytesSent") order.push_back(base + 1);
+    }
+  }
   Sheet sheet(std::move(columns));
-  const auto cells = [&](std::string name, std::int64_t key, const Totals& t, std::string bar) {
-    std::vector<SheetCell> row = {TextCell(std::move(name))};
+  if (!order.empty()) sheet.SetTableOrder(std::move(order));
+  sheet.SetBars(busiest, kBarWidth);
+  if (!view.Wide) sheet.FitTo(kNarrowWidth, false);
+  const bool human = view.Human || !view.Wide;
+  const auto change = [](std::uint64_t now, std::uint64_t before) {
+    if (before == 0) return NullCell("-");
+    const double percent = (static_cast<double>(now) - static_cast<double>(before)) * 100.0 /
+                           static_cast<double>(before);
+    const auto rounded = static_cast<std::int64_t>(percent < 0 ? percent - 0.5 : percent + 0.5);
+    std::string text = rounded > 0 ? "+" : "";
+    text += std::to_string(rounded) + "%";
+    return NumberCell(std::move(text), rounded);
+  };
+  bool underWayShown = false;
+  const auto cells = [&](std::string name, std::int64_t key, const Totals& t, SheetCell bar,
+                         bool total) {
+    std::vector<SheetCell> row = {TextCell(name)};
+    if (!total && underWayKnown && key == underWay) {
+      row.front().Text += "*";
+      underWayShown = true;
+    }
     if (period_ == Period::kDay) row.push_back(TextCell(std::string(WeekdayName(key))));
     if (period_ == Period::kWeek) row.push_back(TextCell(std::string(DateText(key).View())));
-    AddTotalsCells(row, t, TotalsStyle::kPeriods, view.Human);
-    row.push_back(TextCell(std::move(bar)));
+    AddTotalsCells(row, t, TotalsStyle::kPeriods, human, view.Wide);
+    row.push_back(std::move(bar));
+    if (compared) {
+      if (total) {
+        row.push_back(TextCell(""));
+        row.push_back(TextCell(""));
+        row.push_back(TextCell(""));
+      } else {
+        const Totals none;
+        const Totals* before = Find(key - PeriodStep(period_));
+        const Totals& b = before != nullptr ? *before : none;
+        row.push_back(change(t.Sessions, b.Sessions));
+        row.push_back(change(t.Traffic(), b.Traffic()));
+        row.push_back(BoolCell(underWayKnown && key == underWay));
+      }
+    }
     return row;
   };
 
@@ -668,7 +782,7 @@ void PeriodSummary::Print(TextOut& out, const ViewOptions& view) const {
   // calendar.
   const auto add = [&](const Row& row) {
     sheet.AddRow(cells(PeriodText(period_, row.Key), row.Key, *row.Sums,
-                       Bar(row.Sums->Traffic(), busiest, kBarWidth)));
+                       BarCell(row.Sums->Traffic()), false));
   };
   if (inTime && view.Top == 0) {
     const Totals quiet;
@@ -682,10 +796,13 @@ void PeriodSummary::Print(TextOut& out, const ViewOptions& view) const {
   } else {
     for (const Row& row : rows) add(row);
   }
-  std::vector<SheetCell> total = cells("Total", 0, all, {});
+  std::vector<SheetCell> total = cells("Total", 0, all, TextCell(""), true);
   if (period_ != Period::kMonth && period_ != Period::kYear) total[1] = TextCell("");
   sheet.AddTotal(std::move(total));
-  sheet.Print(out, view.Form);
+  if (underWayShown) {
+    sheet.AddLine("* " + PeriodText(period_, underWay) + " is under way: its figures are partial");
+  }
+  sheet.Print(out, view.Form, view.Terminal);
 }
 
 // ---- hours of the day ----------------------------------------------------------
@@ -729,25 +846,27 @@ void HourSummary::Print(TextOut& out, const ViewOptions& view) const {
       [](const Row& r) -> const Totals& { return *r.Sums; }, [](const Row& r) { return r.Busy; });
 
   std::vector<SheetColumn> columns = {{"Hour", "Hour", Align::kLeft}};
-  AddTotalsColumns(columns, TotalsStyle::kHours);
+  AddTotalsColumns(columns, TotalsStyle::kHours, view.Wide);
   columns.push_back({"Busy", "BusySeconds", Align::kRight});
   columns.push_back({"Load", "", Align::kLeft});
   Sheet sheet(std::move(columns));
+  sheet.SetBars(static_cast<std::uint64_t>(busiest), PeriodSummary::kBarWidth);
+  if (!view.Wide) sheet.FitTo(kNarrowWidth, false);
+  const bool human = view.Human || !view.Wide;
   const auto cells = [&](std::string name, std::int64_t hour, const Totals& t, std::int64_t busy,
-                         std::string bar) {
+                         SheetCell bar) {
     std::vector<SheetCell> row = {NumberCell(std::move(name), hour)};
-    AddTotalsCells(row, t, TotalsStyle::kHours, view.Human);
+    AddTotalsCells(row, t, TotalsStyle::kHours, human, view.Wide);
     row.push_back(NumberCell(std::string(OnlineText(busy).View()), busy));
-    row.push_back(TextCell(std::move(bar)));
+    row.push_back(std::move(bar));
     return row;
   };
   for (const Row& row : rows) {
     sheet.AddRow(cells(HourText(static_cast<std::size_t>(row.Key)), row.Key, *row.Sums, row.Busy,
-                       Bar(static_cast<std::uint64_t>(row.Busy),
-                           static_cast<std::uint64_t>(busiest), PeriodSummary::kBarWidth)));
+                       BarCell(static_cast<std::uint64_t>(row.Busy))));
   }
-  sheet.AddTotal(cells("Total", 0, AllStarts(), AllBusy(), {}));
-  sheet.Print(out, view.Form);
+  sheet.AddTotal(cells("Total", 0, AllStarts(), AllBusy(), TextCell("")));
+  sheet.Print(out, view.Form, view.Terminal);
 }
 
 Totals HourSummary::AllStarts() const noexcept {

@@ -2,6 +2,7 @@
 // node, net, calendar period or hour of the day.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -16,6 +17,9 @@ namespace kelvostat {
 
 enum class ListFormat { kText, kCsv, kJson };
 
+// The width the text views keep to unless told --wide.
+inline constexpr std::size_t kNarrowWidth = 80;
+
 // One record a line. Text has fixed column widths wide enough for any
 // record, since a stream of records cannot be measured before it is printed.
 // The header line (none for JSON Lines) comes with the first record, so that
@@ -26,8 +30,12 @@ enum class ListFormat { kText, kCsv, kJson };
 // location and sysop as well, empty for a system the nodelist does not hold.
 class ListWriter {
  public:
-  ListWriter(TextOut& out, ListFormat format, const TNodelist* names = nullptr)
-      : out_(out), format_(format), names_(names) {}
+  // The names are written in `terminal` in the text; CSV and JSON are UTF-8.
+  // The text holds every column when `wide`, otherwise the columns that fit
+  // 80 (the duration left to --wide when names take its room).
+  ListWriter(TextOut& out, ListFormat format, const TNodelist* names = nullptr,
+             Charset terminal = Charset::kAscii, bool wide = true)
+      : out_(out), format_(format), names_(names), terminal_(terminal), wide_(wide) {}
   void Add(const converter::THistRec& rec);
   // Writes the header of a list without records.
   void Finish();
@@ -35,6 +43,7 @@ class ListWriter {
  private:
   void AddHeader();
   void AddText(const converter::THistRec& rec);
+  void AddNarrowText(const converter::THistRec& rec);
   void AddCsv(const converter::THistRec& rec);
   void AddJson(const converter::THistRec& rec);
   // The name, location and sysop after the record's own fields.
@@ -44,6 +53,8 @@ class ListWriter {
   TextOut& out_;
   ListFormat format_;
   const TNodelist* names_;
+  Charset terminal_;
+  bool wide_;
   bool started_ = false;
   bool dateKnown_ = false;
   std::int64_t dateDay_ = 0;
@@ -86,6 +97,14 @@ struct ViewOptions {
   bool Human = false;
   // The names of the systems, shown beside their addresses; none when null.
   const TNodelist* Names = nullptr;
+  // The character set of the table: the terminal's. CSV and JSON are UTF-8.
+  Charset Terminal = Charset::kAscii;
+  // The table's every column, as wide as they come; otherwise the columns
+  // that matter most, sizes shortened, held to kNarrowWidth.
+  bool Wide = false;
+  // Today, the day under way (for the period under way); kNoDay for none.
+  static constexpr std::int64_t kNoDay = INT64_MIN;
+  std::int64_t Today = kNoDay;
 };
 
 // The nodelist's entry of an address (of its node, for a point), or null.

@@ -1,6 +1,10 @@
 #include "kelvostat/sheet.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "kelvostat/bar.h"
+#include "kelvostat/charset.h"
 
 namespace kelvostat {
 
@@ -40,46 +44,72 @@ SheetCell BoolCell(bool value) {
   return cell;
 }
 
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// \u00XX of a control character, which is below U+00A0.
+void AppendEscape(std::string& out, char32_t c) {
+  out.append("\\u00");
+  out.push_back(kHex[(c >> 4) & 15]);
+  out.push_back(kHex[c & 15]);
+}
+
+}  // namespace
+
+SheetCell NullCell(std::string text) {
+  SheetCell cell;
+  cell.Text = std::move(text);
+  cell.Null = true;
+  return cell;
+}
+
+SheetCell BarCell(std::uint64_t amount) {
+  SheetCell cell;
+  cell.IsBar = true;
+  cell.BarAmount = amount;
+  return cell;
+}
+
 void AppendCsvField(std::string& out, std::string_view value) {
   const bool formula =
       !value.empty() && (value[0] == '=' || value[0] == '+' || value[0] == '-' || value[0] == '@');
-  if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
-    if (formula) out.push_back('\'');
-    out.append(value);
-    return;
-  }
-  out.push_back('"');
+  const bool quoted = value.find_first_of(",\"") != std::string_view::npos;
+  if (quoted) out.push_back('"');
   if (formula) out.push_back('\'');
-  for (const char c : value) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
-  }
-  out.push_back('"');
+  ForEachCharacter(value, [&](char32_t c, std::string_view bytes) {
+    if (c == '"') {
+      out.append("\"\"");
+    } else if (IsControl(c)) {
+      AppendEscape(out, c);
+    } else {
+      out.append(bytes);
+    }
+  });
+  if (quoted) out.push_back('"');
 }
 
 void AppendJsonString(std::string& out, std::string_view value) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
-  for (const char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
+  ForEachCharacter(value, [&](char32_t c, std::string_view bytes) {
     if (c == '"' || c == '\\') {
       out.push_back('\\');
-      out.push_back(c);
-    } else if (byte < 0x20) {
-      out.append("\\u00");
-      out.push_back(kHex[byte >> 4]);
-      out.push_back(kHex[byte & 15]);
+      out.push_back(static_cast<char>(c));
+    } else if (IsControl(c)) {
+      // DEL and C1 too, which JSON would let through raw: a terminal that
+      // shows the JSON would obey them.
+      AppendEscape(out, c);
     } else {
-      out.push_back(c);
+      out.append(bytes);
     }
-  }
+  });
   out.push_back('"');
 }
 
-void Sheet::Print(TextOut& out, Format format) const {
+void Sheet::Print(TextOut& out, Format format, Charset table) const {
   switch (format) {
     case Format::kTable:
-      PrintTable(out);
+      PrintTable(out, table);
       break;
     case Format::kCsv:
       PrintCsv(out);
@@ -90,37 +120,83 @@ void Sheet::Print(TextOut& out, Format format) const {
   }
 }
 
-void Sheet::PrintTable(TextOut& out) const {
+void Sheet::PrintTable(TextOut& out, Charset charset) const {
+  std::vector<std::size_t> order = tableOrder_;
+  if (order.empty()) {
+    for (std::size_t i = 0; i < columns_.size(); ++i) order.push_back(i);
+  }
   std::vector<std::size_t> shown;
-  for (std::size_t i = 0; i < columns_.size(); ++i) {
+  for (const std::size_t i : order) {
     if (!columns_[i].TableName.empty()) shown.push_back(i);
   }
-  std::vector<std::size_t> widths;
-  for (const std::size_t i : shown) widths.push_back(columns_[i].TableName.size());
+  bool barColumn = false;
   for (const Row& row : rows_) {
-    if (row.Cells.empty()) continue;
-    for (std::size_t k = 0; k < shown.size(); ++k) {
-      widths[k] = std::max(widths[k], row.Cells[shown[k]].Text.size());
+    if (!row.Cells.empty() && row.Cells[shown.back()].IsBar) barColumn = true;
+  }
+  std::vector<std::size_t> widths;
+  std::size_t last = 0;
+  std::size_t room = 0;
+  // The widths of the columns shown; held to a width, the columns that may
+  // go are left out until the last one has room enough.
+  for (;;) {
+    widths.clear();
+    for (const std::size_t i : shown) widths.push_back(DisplayWidth(columns_[i].TableName));
+    last = shown.size() - 1;
+    for (const Row& row : rows_) {
+      if (row.Cells.empty()) continue;
+      for (std::size_t k = 0; k < shown.size(); ++k) {
+        if (barColumn && k == last) continue;
+        widths[k] = std::max(widths[k], DisplayWidth(row.Cells[shown[k]].Text));
+      }
+    }
+    std::size_t before = 0;
+    for (std::size_t k = 0; k < last; ++k) before += widths[k] + 2;
+    room = fitWidth_ > before ? fitWidth_ - before : 0;
+    if (fitWidth_ == 0) break;
+    const std::size_t want = barColumn ? std::min(barWidth_, kWantCut) : kWantCut;
+    if (room >= want || (!barColumn && widths[last] <= room)) break;
+    std::size_t drop = shown.size();
+    for (std::size_t k = 0; k < last; ++k) {
+      const int d = columns_[shown[k]].Drop;
+      if (d > 0 && (drop == shown.size() || d > columns_[shown[drop]].Drop)) drop = k;
+    }
+    if (drop == shown.size()) break;
+    shown.erase(shown.begin() + static_cast<std::ptrdiff_t>(drop));
+  }
+  std::size_t barWidth = barWidth_;
+  std::size_t cutTo = SIZE_MAX;
+  if (fitWidth_ != 0) {
+    if (barColumn) {
+      barWidth = std::min(barWidth, std::max(room, kLeastBar));
+    } else if (widths[last] > room) {
+      cutTo = std::max(room, kLeastCut);
+      widths[last] = std::max(cutTo, DisplayWidth(columns_[shown[last]].TableName));
     }
   }
-  const auto print = [&](auto textOf) {
+  if (barColumn) widths[last] = std::max(widths[last], barWidth);
+  const auto textOf = [&](const SheetCell& cell, std::size_t k) -> std::string {
+    if (cell.IsBar) return Bar(cell.BarAmount, barMost_, barWidth);
+    if (k == last && cutTo != SIZE_MAX) return CutToWidth(cell.Text, cutTo, ellipsis_);
+    return cell.Text;
+  };
+  const auto print = [&](auto textAt) {
     std::string text;
     for (std::size_t k = 0; k < shown.size(); ++k) {
       if (k > 0) text.append("  ");
-      AppendPadded(text, textOf(shown[k]), widths[k], columns_[shown[k]].Alignment);
+      AppendPadded(text, textAt(k), widths[k], columns_[shown[k]].Alignment);
     }
     // A left-aligned last column would otherwise leave blanks at line ends.
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    out.Write(text);
+    out.Write(ForDisplay(text, charset));
     out.EndLine();
   };
-  print([&](std::size_t i) { return columns_[i].TableName; });
+  print([&](std::size_t k) { return std::string(columns_[shown[k]].TableName); });
   for (const Row& row : rows_) {
     if (row.Cells.empty()) {
-      out.Write(row.Line);
+      out.Write(ForDisplay(row.Line, charset));
       out.EndLine();
     } else {
-      print([&](std::size_t i) { return std::string_view(row.Cells[i].Text); });
+      print([&](std::size_t k) { return textOf(row.Cells[shown[k]], k); });
     }
   }
 }
@@ -142,7 +218,7 @@ void Sheet::PrintCsv(TextOut& out) const {
       if (columns_[i].DataName.empty()) continue;
       if (!first) line.push_back(',');
       first = false;
-      AppendCsvField(line, row.Cells[i].Value);
+      if (!row.Cells[i].Null) AppendCsvField(line, row.Cells[i].Value);
     }
     out.Write(line);
     out.EndCsvLine();
@@ -159,7 +235,9 @@ void Sheet::PrintJson(TextOut& out) const {
       if (line.size() > 1) line.push_back(',');
       AppendJsonString(line, columns_[i].DataName);
       line.push_back(':');
-      if (row.Cells[i].Bare) {
+      if (row.Cells[i].Null) {
+        line.append("null");
+      } else if (row.Cells[i].Bare) {
         line.append(row.Cells[i].Value);
       } else {
         AppendJsonString(line, row.Cells[i].Value);

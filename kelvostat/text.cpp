@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kelvostat/calendar.h"
+#include "kelvostat/charset.h"
 
 namespace kelvostat {
 namespace {
@@ -198,7 +199,8 @@ Field FlagsText(std::uint16_t flags) noexcept {
 }
 
 void AppendPadded(std::string& out, std::string_view text, std::size_t width, Align align) {
-  const std::size_t pad = text.size() < width ? width - text.size() : 0;
+  const std::size_t shown = DisplayWidth(text);
+  const std::size_t pad = shown < width ? width - shown : 0;
   if (align == Align::kRight) out.append(pad, ' ');
   out.append(text);
   if (align == Align::kLeft) out.append(pad, ' ');

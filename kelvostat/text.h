@@ -130,7 +130,8 @@ Field FlagsText(std::uint16_t flags) noexcept;
 
 enum class Align { kLeft, kRight };
 
-// Appends the text padded with blanks to the width (never cut).
+// Appends the text (UTF-8) padded with blanks to the width in columns, one
+// a character (never cut).
 void AppendPadded(std::string& out, std::string_view text, std::size_t width, Align align);
 
 // Where the program's text goes: standard output and standard error in the

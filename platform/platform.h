@@ -343,6 +343,11 @@ std::size_t ReadStdin(void* buffer, std::size_t length);
 // written as UTF-8 rather than as the code page 437 bytes.
 bool ConsoleWantsUtf8();
 
+// The name of the character set text for people is written in: the code set
+// of the user's locale ("UTF-8", "ANSI_X3.4-1968") on POSIX, the console's
+// code page ("CP866", "CP65001") on Windows.
+std::string ConsoleCodeset();
+
 // ---- Errors ------------------------------------------------------------------
 
 // The system's text for an error code, trimmed of trailing blanks, control

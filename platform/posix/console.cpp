@@ -87,6 +87,16 @@ bool ConsoleWantsUtf8() {
   return utf8;
 }
 
+std::string ConsoleCodeset() {
+  // Only the character type is asked, and the C locale's put back: nothing
+  // else in the program may depend on the user's locale.
+  if (setlocale(LC_CTYPE, "") == nullptr) return "ANSI_X3.4-1968";
+  const char* codeset = nl_langinfo(CODESET);
+  std::string name = codeset != nullptr ? codeset : "";
+  setlocale(LC_CTYPE, "C");
+  return name;
+}
+
 std::string SystemErrorText(int code) {
   std::string text = std::strerror(code);
   while (!text.empty()) {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/errors.h"
 #include "platform/platform.h"
@@ -96,6 +97,14 @@ bool ConsoleWantsUtf8() {
   }
   // The code page 437 bytes are written as they are in every case.
   return false;
+}
+
+std::string ConsoleCodeset() {
+  // Without a console (a program started detached) the OEM code page is
+  // what a console would show.
+  UINT page = ::GetConsoleOutputCP();
+  if (page == 0) page = ::GetOEMCP();
+  return "CP" + std::to_string(page);
 }
 
 std::string SystemErrorText(int code) {

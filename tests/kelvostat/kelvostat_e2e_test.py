@@ -104,9 +104,10 @@ def exported(record):
 
 
 class Run:
-    def __init__(self, args, stdin=b""):
+    def __init__(self, args, stdin=b"", locale="C"):
         p = program_runs.run(RUNNER, [KELVOSTAT] + args, input=stdin, capture_output=True,
-                           env=dict(os.environ, LC_ALL="C", TZ="UTC0"), timeout=120)
+                           env=dict(os.environ, LC_ALL=locale, TZ="UTC0",
+                                    SOURCE_DATE_EPOCH="1735732800"), timeout=120)
         # Code page 437 bytes of a report are carried through undecoded.
         self.code = p.returncode
         self.out = p.stdout.decode(errors="surrogateescape")
@@ -166,7 +167,7 @@ class FromTheConverter(KelvostatTest):
         self.assertEqual(len(self.records), 3)
 
     def test_list_shows_each_record_in_aligned_columns(self):
-        self.assertEqual(self.run_ok("list", self.log), (
+        self.assertEqual(self.run_ok("list", "--wide", self.log), (
             "Address                  Start                     Duration    Received  Files"
             "        Sent  Files  Flags\n"
             "2:5030/15.0              2003-11-09 08:00:35        0:00:55           0      0"
@@ -197,13 +198,25 @@ class FromTheConverter(KelvostatTest):
                "     0      0  0:00:55       0 B/s\n")
         total = ("Total                 3   2    1          2       1          2     10000      2"
                  "  1400      2  0:01:05     175 B/s\n")
-        self.assertEqual(self.run_ok("nodes", self.log), header + node + hub + total)
-        self.assertEqual(self.run_ok("nodes", "--by-address", self.log), header + node + hub + total)
-        self.assertEqual(self.run_ok("nodes", "--outgoing", self.log).splitlines()[1].split(),
-                         hub.split())
+        self.assertEqual(self.run_ok("nodes", "--wide", self.log), header + node + hub + total)
+        self.assertEqual(self.run_ok("nodes", "--wide", "--by-address", self.log),
+                         header + node + hub + total)
+        self.assertEqual(self.run_ok("nodes", "--wide", "--outgoing", self.log).splitlines()[1]
+                         .split(), hub.split())
+        # Within 80 columns: the columns that matter most, the sizes shortened.
+        self.assertEqual(self.run_ok("nodes", self.log), (
+            "Address        Sessions  Failed  Received     Sent   Online\n"
+            "2:5020/1234.5         2       0   9.8 KiB  1.4 KiB  0:00:10\n"
+            "2:5030/15.0           1       1       0 B      0 B  0:00:55\n"
+            "Total                 3       1   9.8 KiB  1.4 KiB  0:01:05\n"))
+        self.assertEqual(self.run_ok("list", self.log), (
+            "Address        Start                Duration    Received        Sent  Flags\n"
+            "2:5030/15.0    2003-11-09 08:00:35   0:00:55         0 B         0 B  -O--\n"
+            "2:5020/1234.5  2003-11-09 10:00:00   0:00:05     4.9 KiB       700 B  I-CP\n"
+            "2:5020/1234.5  2003-11-12 10:00:00   0:00:05     4.9 KiB       700 B  I-CP\n"))
 
     def test_days_shows_every_day_between_with_a_bar(self):
-        self.assertEqual(self.run_ok("days", self.log), (
+        self.assertEqual(self.run_ok("days", "--wide", self.log), (
             "Date        Day  Sessions  Received  Sent   Online  Traffic\n"
             "2003-11-09  Sun         2      5000   700  0:01:00  " + "#" * 40 + "\n"
             "2003-11-10  Mon         0         0     0  0:00:00\n"
@@ -218,7 +231,7 @@ class FromTheConverter(KelvostatTest):
             with self.subTest(command=command):
                 self.assertEqual(self.run_ok(command, "-", stdin=data),
                                  self.run_ok(command, self.log))
-        twice = self.run_ok("nodes", self.log, "-", stdin=data).splitlines()
+        twice = self.run_ok("nodes", "--wide", self.log, "-", stdin=data).splitlines()
         self.assertEqual(twice[-1].split()[:7], ["Total", "6", "4", "2", "4", "2", "4"])
         self.assertEqual(len(self.run_ok("list", "--json", "-", self.log, stdin=data).splitlines()), 6)
 
@@ -232,7 +245,12 @@ class FromTheConverter(KelvostatTest):
                 data = list(csv.DictReader(io.StringIO(self.run_ok(view, "--csv", self.log))))
                 objects = [json.loads(l) for l in self.run_ok(view, "--json", self.log).splitlines()]
                 self.assertEqual(len(data), rows)
-                self.assertEqual([{k: str(v) for k, v in o.items()} for o in objects], data)
+                # No value is an empty field in CSV, null in JSON; a sign first
+                # has a ' before it in CSV.
+                self.assertEqual([{k: "" if v is None else str(v).lower() if isinstance(v, bool)
+                                   else str(v) for k, v in o.items()} for o in objects],
+                                 [{k: v[1:] if v.startswith("'-") else v for k, v in r.items()}
+                                  for r in data])
                 self.assertEqual(sum(o["Sessions"] for o in objects), 3)
                 self.assertEqual(sum(o["BytesReceived"] for o in objects), 10000)
                 self.assertFalse([f for r in data for f in r.values() if f[:1] in "=+-@" and f])
@@ -246,7 +264,7 @@ class FromTheConverter(KelvostatTest):
                          [("2:5020", 2), ("2:5030", 1)])
         self.assertEqual(self.run_ok("days", "--sort", "sessions", "--top", "1", self.log)
                          .splitlines()[1].split()[:3], ["2003-11-09", "Sun", "2"])
-        self.assertEqual(self.run_ok("nodes", "-H", self.log).splitlines()[1].split()[7:9],
+        self.assertEqual(self.run_ok("nodes", "--wide", "-H", self.log).splitlines()[1].split()[7:9],
                          ["9.8", "KiB"])
 
     def test_a_compressed_binary_log_reads_as_it_is(self):
@@ -350,7 +368,8 @@ class Nodelist(KelvostatTest):
                                                (2, 5020, 1234, 5, 1068631200, 5, 5000, 700, 1, 1,
                                                 13)))
         self.nodelist = self.write("nodelist.txt", NODELIST)
-        self.warning = f"kelvostat: warning: {self.nodelist}: 1 malformed line passed over\n"
+        self.warning = (f"kelvostat: warning: {self.nodelist}:11: "
+                        "4 fields where an entry has at least 7\n")
 
     def named(self, *args):
         run = Run(list(args) + ["--nodelist", self.nodelist, self.log])
@@ -358,8 +377,8 @@ class Nodelist(KelvostatTest):
         return run.out
 
     def test_list_and_nodes_show_the_names(self):
-        plain = self.run_ok("list", self.log).splitlines()
-        self.assertEqual(self.named("list").splitlines(),
+        plain = self.run_ok("list", "--wide", self.log).splitlines()
+        self.assertEqual(self.named("list", "--wide").splitlines(),
                          [plain[0] + "  System", plain[1] + "   Tver Hub",
                           plain[2] + "   Kelvo Station", plain[3] + "   Kelvo Station"])
         rows = list(csv.DictReader(io.StringIO(self.named("list", "--csv"))))
@@ -371,12 +390,23 @@ class Nodelist(KelvostatTest):
         self.assertEqual([{k: o[k] for k in ("System", "Location", "Sysop")} for o in objects][0],
                          {"System": "Tver Hub", "Location": "Tver", "Sysop": "Oleg"})
 
-        plain = self.run_ok("nodes", self.log).splitlines()
-        named = self.named("nodes").splitlines()
+        plain = self.run_ok("nodes", "--wide", self.log).splitlines()
+        named = self.named("nodes", "--wide").splitlines()
         self.assertEqual([l.split("  System")[0] for l in named[:1]], [plain[0]])
         self.assertTrue(named[1].endswith("Kelvo Station  Moscow    Ivan Petrov"), named[1])
         self.assertTrue(named[2].endswith("Tver Hub       Tver      Oleg"), named[2])
         self.assertEqual(named[3].rstrip(), plain[3])
+        # Within 80 columns the name alone, the list without the duration.
+        self.assertEqual(self.named("list").splitlines(), [
+            "Address        Start                  Received        Sent  Flags  System",
+            "2:5030/15.0    2003-11-09 08:07:15         0 B         0 B  -O--   Tver Hub",
+            "2:5020/1234.5  2003-11-09 10:00:00     4.9 KiB       700 B  I-CP   Kelvo Station",
+            "2:5020/1234.5  2003-11-12 10:00:00     4.9 KiB       700 B  I-CP   Kelvo Station"])
+        self.assertEqual(self.named("nodes").splitlines(), [
+            "Address        Sessions  Failed  Received     Sent   Online  System",
+            "2:5020/1234.5         2       0   9.8 KiB  1.4 KiB  0:00:10  Kelvo Station",
+            "2:5030/15.0           1       1       0 B      0 B  0:00:55  Tver Hub",
+            "Total                 3       1   9.8 KiB  1.4 KiB  0:01:05"])
         nets = [json.loads(l) for l in self.named("nodes", "--by", "net", "--json").splitlines()]
         self.assertEqual([(o["Address"], o["System"]) for o in nets],
                          [("2:5020", "Moscow Net"), ("2:5030", "Tver Net")])
@@ -385,10 +415,10 @@ class Nodelist(KelvostatTest):
         log = self.write("other.bin", image((2, 5020, 99, 0, 1068336000, 1, 1, 1, 1, 1, 1)))
         for command in ("list", "nodes"):
             with self.subTest(command=command):
-                run = Run([command, "--nodelist", self.nodelist, log])
+                run = Run([command, "--wide", "--nodelist", self.nodelist, log])
                 self.assertEqual(run.err, self.warning)
                 self.assertEqual([l.rstrip() for l in run.out.splitlines()[1:]],
-                                 self.run_ok(command, log).splitlines()[1:])
+                                 self.run_ok(command, "--wide", log).splitlines()[1:])
 
     def test_a_nodelist_that_cannot_be_read_is_an_error(self):
         missing = self.path("missing.txt")
@@ -401,6 +431,241 @@ class Nodelist(KelvostatTest):
                     self.assertRegex(run.err, "\\A" + re.escape(f"kelvostat: {missing}: ") + ".+\n\\Z")
                 else:
                     self.assertEqual(run.err, f"kelvostat: {missing}: No such file or directory\n")
+
+
+# Names a nodelist line can hold to take over a terminal, and letters of
+# code page 437; 2:5020/1 to 2:5020/7.
+ATTACK = (b"Zone,2,Europe,Europe,Zone_Coordinator,-Unpublished-,300\r\n"
+          b"Host,5020,Moscow_Net,Moscow,Net_Coordinator,-Unpublished-,300\r\n"
+          b",1,\x1b]0;owned\x07Title,Moscow,Sysop,-Unpublished-,300\r\n"
+          b",2,\x1b[2JClear,Moscow,Sysop,-Unpublished-,300\r\n"
+          b",3,Back\rOver,Moscow,Sysop,-Unpublished-,300\r\n"
+          b",4,Nul\x00Byte,Moscow,Sysop,-Unpublished-,300\r\n"
+          b",5,Csi\x9b2J,Moscow,Sysop,-Unpublished-,300\r\n"
+          b",6,Del\x7fete,Moscow,Sysop,-Unpublished-,300\r\n"
+          b",7,M\x81hle,K\x94ln,J\x81rgen_M\x81ller,-Unpublished-,300\r\n")
+
+# What no view for people may hold: C0 but the line end, DEL, and C1 (raw,
+# or in UTF-8).
+CONTROL = re.compile("[\x00-\x09\x0b-\x0c\x0e-\x1f\x7f-\x9f]")
+
+
+def terminal(locale):
+    """The encoding of the text views under a locale: on Windows the
+    console's code page instead, 437 under wine."""
+    if WINDOWS:
+        return "cp437"
+    return "ascii" if locale == "C" else "utf-8"
+
+
+def controls(data, encoding="utf-8"):
+    """The control characters of an output, decoded strictly; the line ends
+    of every system pass."""
+    return CONTROL.search(data.decode(encoding).replace("\r\n", "\n"))
+
+
+class NodelistCharsets(KelvostatTest):
+    """Names are read in the nodelist's code page, and no control character of
+    theirs reaches an output."""
+
+    def setUp(self):
+        super().setUp()
+        self.log = self.write("out.bin", image(*[(2, 5020, n, 0, 1068365235 + n, 5, 10, 10, 1, 1,
+                                                  13) for n in range(1, 8)]))
+        self.nodelist = self.write("attack.txt", ATTACK)
+
+    def run_views(self, *args, locale="C"):
+        run = Run(list(args) + ["--nodelist", self.nodelist, self.log], locale=locale)
+        self.assertEqual((run.code, run.err), (0, ""))
+        return run
+
+    def test_terminal_views_show_no_control_character(self):
+        # Each case: the locale, the charset, how 2:5020/5 and /7 read.
+        cases = [("C", "cp437", "Csi\u00a22J", "M?hle"),
+                 ("C.UTF-8", "cp437", "Csi\u00a22J", "M\u00fchle"),
+                 ("C.UTF-8", "latin1", "Csi?2J", "M?hle"),
+                 ("C", "latin1", "Csi?2J", "M?hle")]
+        for locale, charset, csi, muehle in cases:
+            for view in ("list", "nodes"):
+                with self.subTest(locale=locale, charset=charset, view=view):
+                    # Wide, so that no name is cut.
+                    run = self.run_views(view, "--wide", "--charset", charset, locale=locale)
+                    text = run.raw.decode(terminal(locale))
+                    self.assertIsNone(controls(run.raw, terminal(locale)))
+                    if WINDOWS:
+                        # The console's code page, not the locale, is used there.
+                        continue
+                    for shown in ("?]0;owned?Title", "?[2JClear", "Back?Over", "Nul?Byte",
+                                  "Del?ete", muehle if charset == "cp437" else "M?hle"):
+                        self.assertIn(shown, text)
+                    if locale != "C":
+                        self.assertIn(csi, text)
+
+    def test_csv_json_and_the_page_are_valid_utf8_with_the_controls_escaped(self):
+        names = ["\x1b]0;owned\x07Title", "\x1b[2JClear", "Back\rOver", "Nul\x00Byte",
+                 "Csi\u00a22J", "Del\x7fete", "M\u00fchle"]
+        for view in ("list", "nodes"):
+            with self.subTest(view=view):
+                run = self.run_views(view, "--json")
+                self.assertIsNone(controls(run.raw))
+                rows = [json.loads(l) for l in run.raw.decode("utf-8").splitlines()]
+                self.assertEqual(sorted(r["System"] for r in rows), sorted(names))
+                muehle = [r for r in rows if r["System"] == "M\u00fchle"][0]
+                self.assertEqual((muehle["Location"], muehle["Sysop"]),
+                                 ("K\u00f6ln", "J\u00fcrgen M\u00fcller"))
+                run = self.run_views(view, "--csv")
+                self.assertIsNone(controls(run.raw))
+                rows = list(csv.DictReader(io.StringIO(run.raw.decode("utf-8"))))
+                self.assertIn("\\u001b]0;owned\\u0007Title", [r["System"] for r in rows])
+                self.assertIn("M\u00fchle", [r["System"] for r in rows])
+        page = self.path("page.html")
+        run = Run(["report", "--nodelist", self.nodelist, "--html", page, self.log])
+        self.assertEqual((run.code, run.err), (0, ""))
+        with open(page, "rb") as f:
+            html = f.read()
+        self.assertIsNone(controls(html))
+        text = html.decode("utf-8")
+        self.assertIn("M\u00fchle", text)
+        self.assertIn("&#xFFFD;]0;owned&#xFFFD;Title", text)
+
+    def test_the_echo_report_is_ascii_or_code_page_437(self):
+        for extra, muehle in (([], b"M?hle"), (["--cp437"], b"M\x81hle")):
+            with self.subTest(extra=extra):
+                run = self.run_views("report", *extra, locale="C.UTF-8")
+                # Bytes 0x80 to 0x9F are letters of code page 437.
+                self.assertIsNone(re.search(rb"[\x00-\x09\x0b-\x0c\x0e-\x1f\x7f]",
+                                            run.raw.replace(b"\r\n", b"\n")))
+                self.assertIn(muehle, run.raw)
+                self.assertIn(b"?[2JClear", run.raw)
+
+    def test_cp866_and_utf8_nodelists(self):
+        for charset, name in (("cp866", b"\x8c\xae\xe1\xaa\xa2\xa0"),
+                              ("utf-8", "\u041c\u043e\u0441\u043a\u0432\u0430".encode())):
+            with self.subTest(charset=charset):
+                self.write("ru.txt", b"Zone,2,Z,Z,Z,-Unpublished-,300\nHost,5020,N,N,N,-,300\n"
+                           b",1," + name + b",Moscow,S,-Unpublished-,300\n")
+                run = Run(["nodes", "--json", "--charset", charset, "--nodelist",
+                           self.path("ru.txt"), self.log])
+                self.assertEqual(run.code, 0, run.err)
+                rows = [json.loads(l) for l in run.raw.decode("utf-8").splitlines()]
+                self.assertIn("\u041c\u043e\u0441\u043a\u0432\u0430", [r["System"] for r in rows])
+        run = Run(["nodes", "--charset", "koi8-r", "--nodelist", self.nodelist, self.log])
+        self.assertEqual(run.code, 2)
+        self.assertIn("'koi8-r' is no character set (cp437, cp866, cp850, cp1251, latin1, utf-8)",
+                      run.err)
+
+
+class EightyColumns(KelvostatTest):
+    """The text views keep to 80 columns on a year of sessions and a nodelist
+    of long names; --wide gives every column."""
+
+    def setUp(self):
+        super().setUp()
+        rng = random.Random(23)
+        nodes = [(2, 5020, n, 0) for n in (52, 100, 1234, 9999)] + [(2, 463, 68, 12), (1, 234, 5, 0)]
+        start = 1704067200  # 2024-01-01
+        records = []
+        for i in range(3000):
+            records.append(rng.choice(nodes) + (start + i * 10800, rng.randrange(5, 20000),
+                                                rng.randrange(1 << 31), rng.randrange(1 << 29),
+                                                rng.randrange(9), rng.randrange(4),
+                                                rng.choice([5, 6, 13, 14, 1, 2])))
+        self.log = self.write("year.bin", image(*records))
+        long_name = b"M\x81hlenb\x84cker_" + b"Very_Long_System_Name_" * 4
+        self.nodelist = self.write("nodelist.txt", (
+            b"Zone,2,Europe,Europe,ZC,-Unpublished-,300\r\n"
+            b"Host,5020,Moscow_Net,Moscow,NC,-Unpublished-,300\r\n"
+            b",52,Kelvo_Station,Moscow,Ivan_Petrov,-Unpublished-,300\r\n"
+            b",100," + long_name + b",K\x94ln,J\x81rgen,-Unpublished-,300\r\n"))
+
+    def test_every_view_fits_and_wide_shows_all(self):
+        for view in ("list", "nodes", "days", "weeks", "months", "years", "hours"):
+            for locale in ("C", "C.UTF-8"):
+                with self.subTest(view=view, locale=locale):
+                    args = [view] + (["--nodelist", self.nodelist] if view in ("list", "nodes")
+                                     else []) + [self.log]
+                    run = Run(args, locale=locale)
+                    self.assertEqual(run.code, 0, run.err)
+                    text = run.raw.decode(terminal(locale))
+                    widths = [len(l) for l in text.replace("\r\n", "\n").splitlines()]
+                    self.assertLessEqual(max(widths), 80, text)
+                    wide = Run(args[:1] + ["--wide"] + args[1:], locale=locale)
+                    self.assertGreater(max(len(l) for l in wide.out.splitlines()), 80)
+                    if view in ("list", "nodes") and not WINDOWS:
+                        # The long name is cut, with a mark.
+                        mark = "~" if locale == "C" else "\u2026"
+                        self.assertIn("M?hlenb?cker" if locale == "C" else
+                                      "M\u00fchlenb\u00e4cker", text)
+                        self.assertTrue([l for l in text.splitlines() if l.endswith(mark)])
+        report = Run(["report", "--nodelist", self.nodelist, self.log])
+        self.assertTrue([l for l in report.out.splitlines()
+                         if "M?hlenb?cker" in l and l.endswith("~") and len(l) <= 79],
+                        report.out)
+        self.assertIn("Kelvo Station", report.out)
+
+    def test_months_compare_and_mark_the_month_under_way(self):
+        # The runs' clock is at 2025-01-01 12:00: January 2025 is under way.
+        log = self.write("two.bin", image((2, 5020, 1, 0, 1733011200, 5, 4000, 0, 0, 0, 5),
+                                          (2, 5020, 1, 0, 1733097600, 5, 4000, 0, 0, 0, 5),
+                                          (2, 5020, 1, 0, 1735732800, 5, 1000, 0, 0, 0, 5)))
+        lines = self.run_ok("months", log).splitlines()
+        self.assertEqual(lines[0].split(), ["Month", "Sessions", "Change", "Received", "Sent",
+                                            "Change", "Traffic"])
+        self.assertEqual(lines[1].split()[:3], ["2024-12", "2", "-"])
+        self.assertEqual(lines[2].split()[:6], ["2025-01*", "1", "-50%", "1000", "B", "0"])
+        self.assertEqual(lines[2].split()[7], "-88%")
+        self.assertEqual(lines[-1], "* 2025-01 is under way: its figures are partial")
+        rows = [json.loads(l) for l in self.run_ok("months", "--json", log).splitlines()]
+        self.assertEqual([(r["Month"], r["SessionsChange"], r["TrafficChange"], r["Partial"])
+                          for r in rows], [("2024-12", None, None, False),
+                                           ("2025-01", -50, -88, True)])
+        rows = list(csv.DictReader(io.StringIO(self.run_ok("years", "--csv", log))))
+        self.assertEqual([(r["Year"], r["SessionsChange"], r["Partial"]) for r in rows],
+                         [("2024", "", "false"), ("2025", "'-50", "true")])
+
+
+class NodelistWarnings(KelvostatTest):
+    """The malformed lines are named, -q silences them, and the nodelist may
+    come from a pipe."""
+
+    def setUp(self):
+        super().setUp()
+        self.log = self.write("out.bin", image((2, 5020, 1, 0, 1068365235, 5, 10, 10, 1, 1, 13)))
+        lines = [b"Zone,2,Z,Z,Z,-Unpublished-,300", b"Host,5020,N,N,N,-Unpublished-,300",
+                 b",1,Named,L,S,-Unpublished-,300"]
+        lines += [b"Hubb,%d,Bad,L,S,-Unpublished-,300" % n for n in range(7)]
+        self.nodelist = self.write("NODELIST.359", b"\r\n".join(lines) + b"\r\n")
+
+    def test_the_first_malformed_lines_are_named_then_counted(self):
+        run = Run(["nodes", "--nodelist", self.nodelist, self.log])
+        self.assertEqual(run.code, 0)
+        want = "".join(f"kelvostat: warning: {self.nodelist}:{n}: unknown keyword Hubb\n"
+                       for n in range(4, 9))
+        want += f"kelvostat: warning: {self.nodelist}: 2 more malformed lines passed over\n"
+        self.assertEqual(run.err, want)
+        self.assertIn("Named", run.out)
+        for quiet in ("-q", "--quiet"):
+            run = Run(["nodes", quiet, "--nodelist", self.nodelist, self.log])
+            self.assertEqual((run.code, run.err), (0, ""))
+            self.assertIn("Named", run.out)
+
+    def test_quiet_silences_the_warning_of_trailing_bytes(self):
+        with open(self.log, "ab") as f:
+            f.write(b"xyz")
+        self.assertIn("trailing bytes", Run(["days", self.log]).err)
+        for command in ("list", "days", "report"):
+            with self.subTest(command=command):
+                run = Run([command, "-q", self.log])
+                self.assertEqual((run.code, run.err), (0, ""))
+
+    def test_a_nodelist_from_a_pipe(self):
+        if WINDOWS:
+            self.skipTest("process substitution is a POSIX shell's")
+        p = subprocess.run(["bash", "-c", 'exec "$0" nodes -q --nodelist <(cat "$1") "$2"',
+                            KELVOSTAT, self.nodelist, self.log], capture_output=True,
+                           env=dict(os.environ, LC_ALL="C"), timeout=60)
+        self.assertEqual((p.returncode, p.stderr), (0, b""))
+        self.assertIn(b"Named", p.stdout)
 
 
 def size_text(amount):
@@ -477,14 +742,14 @@ class TextReport(KelvostatTest):
         # The totals: the nodes' line of totals of each file and of both.
         totals = [columns(l) for l in found["Totals"][1:]]
         for index, files in ((1, [ip]), (2, [modem]), (3, [ip, modem])):
-            want = columns(self.run_ok("nodes", "-H", *files).splitlines()[-1])
+            want = columns(self.run_ok("nodes", "--wide", "-H", *files).splitlines()[-1])
             self.assertEqual([row[index] for row in totals],
                              [want[i] for i in (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)])
 
         # The top nodes: the first rows of nodes.
         top = [columns(l) for l in found["Top nodes by traffic"][1:]]
         want = [columns(l) for l in
-                self.run_ok("nodes", "-H", "--top", "7", ip, modem).splitlines()[1:-1]]
+                self.run_ok("nodes", "--wide", "-H", "--top", "7", ip, modem).splitlines()[1:-1]]
         self.assertEqual(len(top), 7)
         self.assertEqual([r[1:7] for r in top], [[w[0], w[1], w[5], w[7], w[9], w[11]]
                                                  for w in want])
@@ -527,7 +792,7 @@ class TextReport(KelvostatTest):
         log = self.write("one.bin", image((2, 5020, 1, 0, 1068336000, 1, 1, 1, 1, 1, 1)))
         self.assertTrue(self.run_ok("report", log).startswith(
             "Link statistics of one.bin\n==========================\n"
-            "Period: 2003-11-09 .. 2003-11-09 (1 day)\n"))
+            "Period: 2003-11-09 .. 2003-11-09 (1 day)\nMade:   2025-01-01 12:00\n"))
         self.assertTrue(self.run_ok("report", f"IP={log}", f"IP={log}").startswith(
             "Link statistics of IP\n"))
         with open(log, "rb") as f:
@@ -536,6 +801,38 @@ class TextReport(KelvostatTest):
         run = Run(["report", f"A={log}", f"B={log}", f"C={log}"])
         self.assertEqual((run.code, run.out), (2, ""))
         self.assertIn("at most 2 labels side by side", run.err)
+
+    def test_title_period_and_a_period_without_sessions(self):
+        log = self.write("one.bin", image((2, 5020, 1, 0, 1068336000, 1, 1, 1, 1, 1, 1)))
+        # On Windows an argument comes in the ANSI code page: the title is
+        # ASCII there.
+        dot = "-" if WINDOWS else "\u00b7"
+        title = f"Kelvo Station, 2:5020/1234 {dot} \x1b[2J"
+        text = self.run_ok("report", "--title", title, "--month", "2003-11", log)
+        self.assertTrue(text.startswith(
+            f"Kelvo Station, 2:5020/1234 {'-' if WINDOWS else '?'} ?[2J\n"
+            "=================================\n"
+            "Period: 2003-11-01 .. 2003-11-30 (30 days)\nMade:   2025-01-01 12:00\n"), text)
+        page = self.path("page.html")
+        self.assertEqual(self.run_ok("report", "--title", title, "--html", page, log), "")
+        with open(page, encoding="utf-8") as f:
+            html = f.read()
+        self.assertIn(f"<h1>Kelvo Station, 2:5020/1234 {dot} &#xFFFD;[2J</h1>", html)
+        self.assertIn("Period: 2003-11-09 .. 2003-11-09 (1 day) &middot; made 2025-01-01 12:00",
+                      html)
+        os.remove(page)
+        cases = [(["--month", "2025-01"], "2025-01"),
+                 (["--from", "2004", "--to", "2004-02"], "2004-01-01 .. 2004-02-29"),
+                 (["--from", "2004-03"], "2004-03-01 and after"),
+                 (["--to", "2002"], "2002-12-31 and before"),
+                 (["--node", "1:*/*"], "the binary logs")]
+        for args, period in cases:
+            for html in ([], ["--html", page]):
+                with self.subTest(args=args, html=html):
+                    run = Run(["report"] + args + html + [log])
+                    self.assertEqual((run.code, run.out, run.err),
+                                     (1, "", f"kelvostat: No sessions in {period}\n"))
+                    self.assertFalse(os.path.exists(page))
 
 
 class HandMade(KelvostatTest):
@@ -553,7 +850,7 @@ class HandMade(KelvostatTest):
 
     def test_edges_of_every_field_and_a_cut_tail(self):
         log = self.write("edges.bin", image(*self.EDGES) + b"\x01\x02\x03\x04\x05")
-        run = Run(["list", log])
+        run = Run(["list", "--wide", log])
         self.assertEqual(run.code, 0)
         self.assertEqual(run.err, TRAILING_WARNING.format(log, 5))
         self.assertEqual(run.out.splitlines()[1:], [
@@ -570,7 +867,7 @@ class HandMade(KelvostatTest):
         self.assertEqual([o["BytesReceived"] for o in objects], [4294967295, 0, 10, 2147483647])
         self.assertEqual([o["Duration"] for o in objects], [INT32_MAX, 0, -5, -INT32_MAX])
 
-        nodes = Run(["nodes", "--by-address", log])
+        nodes = Run(["nodes", "--wide", "--by-address", log])
         self.assertEqual(nodes.err, TRAILING_WARNING.format(log, 5))
         rows = [r.split() for r in nodes.out.splitlines()]
         # Negative durations add no online time; wrapped counters add up past 2^32.
@@ -580,7 +877,7 @@ class HandMade(KelvostatTest):
                                           str(2147483648 + 20 + 4294967294), "258"])
         self.assertEqual(" ".join(rows[-1][11:14]), "24855 days 03:14:07")
 
-        days = Run(["days", log]).out.splitlines()
+        days = Run(["days", "--wide", log]).out.splitlines()
         self.assertEqual(days[1].split()[:4], ["1970-01-01", "Thu", "2", "4294967295"])
         self.assertEqual(days[2].split()[:3], ["1970-01-02", "Fri", "0"])
         self.assertEqual(days[4], "1970-01-04 .. 2038-01-18  no sessions for 24852 days")
@@ -635,7 +932,7 @@ class HandMade(KelvostatTest):
         short = self.write("short.bin", b"\x00" * 27)
         for log, warning in ((empty, ""), (short, TRAILING_WARNING.format(short, 27))):
             with self.subTest(log=os.path.basename(log)):
-                run = Run(["list", log])
+                run = Run(["list", "--wide", log])
                 self.assertEqual((run.code, run.err), (0, warning))
                 self.assertEqual(run.out.splitlines(), [
                     "Address                  Start                     Duration    Received"
@@ -676,7 +973,7 @@ class HandMade(KelvostatTest):
         self.assertFalse([f for row in rows for f in row if f[:1] in ("=", "+", "-", "@")])
         self.assertEqual(sum(1 for row in rows if row[7].startswith("'-")),
                          sum(1 for r in records if r[5] < 0))
-        total = Run(["nodes", log]).out.splitlines()[-1].split()
+        total = Run(["nodes", "--wide", log]).out.splitlines()[-1].split()
         self.assertEqual(total[1], str(len(records)))
         self.assertEqual(total[7], str(sum(r[6] % 2**32 for r in records)))
         self.assertEqual(total[9], str(sum(r[7] for r in records)))

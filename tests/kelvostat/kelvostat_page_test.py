@@ -4,7 +4,9 @@ writes it from binary logs that the built converter makes of the example
 logs, and Chromium, headless, renders it at a phone's width and a desktop's.
 The test installs nothing: without a browser it says so and is skipped."""
 import argparse
+import math
 import os
+import random
 import re
 import shutil
 import struct
@@ -40,8 +42,27 @@ PROBE = """<!DOCTYPE html><html><body style="margin:0">
 <iframe id="page" src="{page}" width="{width}" height="4000" style="border:0"></iframe>
 <script>
 document.getElementById("page").onload = function () {{
-  var d = this.contentDocument.documentElement, out = [d.scrollWidth, d.clientWidth];
-  var charts = this.contentDocument.querySelectorAll("svg");
+  var doc = this.contentDocument, win = this.contentWindow, d = doc.documentElement;
+  var out = [d.scrollWidth, d.clientWidth];
+  // The smallest text as shown, in tenths of a pixel: a chart's labels are
+  // scaled with their chart.
+  var least = 10000;
+  doc.querySelectorAll("svg text").forEach(function (t) {{
+    var shown = parseFloat(win.getComputedStyle(t).fontSize) * t.getScreenCTM().a;
+    least = Math.min(least, shown);
+  }});
+  doc.querySelectorAll("th, td, li, p, h1, h2").forEach(function (e) {{
+    if (e.getClientRects().length > 0) {{
+      least = Math.min(least, parseFloat(win.getComputedStyle(e).fontSize));
+    }}
+  }});
+  // The tables wider than their box, which would scroll sideways.
+  var wide = 0;
+  doc.querySelectorAll(".table").forEach(function (t) {{
+    if (t.scrollWidth > t.clientWidth) ++wide;
+  }});
+  out.push(Math.floor(least * 10), wide);
+  var charts = doc.querySelectorAll("svg");
   for (var i = 0; i < charts.length; ++i) {{
     var r = charts[i].getBoundingClientRect();
     out.push(Math.round(r.left), Math.round(r.top), Math.floor(r.width), Math.floor(r.height));
@@ -50,6 +71,31 @@ document.getElementById("page").onload = function () {{
 }};
 </script></body></html>
 """
+
+
+def generated_logs(directory):
+    """A year of sessions of IP and of modem, 2024, the modem's fewer and
+    smaller: what a year's page is made of."""
+    record = struct.Struct("<4H2i2i2BH")
+    rng = random.Random(11)
+    names = []
+    for side, nodes, every, most in (
+            ("ip", [(2, 5020, 1234, 0), (2, 5030, 15, 0), (2, 5020, 52, 0), (2, 463, 68, 3),
+                    (1, 234, 5, 0), (2, 5020, 77, 0)], 3600, 3000000),
+            ("modem", [(2, 5020, 1234, 0), (2, 5020, 9, 0), (2, 5030, 15, 0)], 14400, 400000)):
+        at, end, records = 1704067200, 1735689600, []
+        while True:
+            at += rng.randrange(every // 2, every * 3 // 2)
+            if at >= end:
+                break
+            records.append(record.pack(*rng.choice(nodes), at, rng.randrange(5, 900),
+                                       rng.randrange(most), rng.randrange(most // 4),
+                                       rng.randrange(9), rng.randrange(4),
+                                       rng.choice([5, 6, 13, 14, 1, 2])))
+        names.append(os.path.join(directory, f"{side}-2024.bin"))
+        with open(names[-1], "wb") as f:
+            f.write(b"".join(records))
+    return names
 
 
 def png_pixels(path):
@@ -113,21 +159,26 @@ class Page(unittest.TestCase):
                                cwd=EXAMPLE_LOGS, capture_output=True,
                                env=dict(os.environ, TZ="UTC0"), timeout=60)
             assert p.returncode == 0, p.stdout
-        cls.page = cls.report("page.html", NODELIST)
-        cls.hostile = cls.report("hostile.html", HOSTILE)
+        examples = ["IP=" + os.path.join(cls.dir, "ip.bin"),
+                    "MODEM=" + os.path.join(cls.dir, "modem.bin")]
+        cls.page = cls.report("page.html", NODELIST, examples)
+        cls.hostile = cls.report("hostile.html", HOSTILE, examples)
+        ip, modem = generated_logs(cls.dir)
+        year = ["IP=" + ip, "MODEM=" + modem]
+        title = ["--title", "Kelvo Station, 2:5020/1234"]
+        cls.month = cls.report("month.html", NODELIST, title + ["--month", "2024-06"] + year)
+        cls.year = cls.report("year.html", NODELIST, title + year)
 
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.dir, ignore_errors=True)
 
     @classmethod
-    def report(cls, name, nodelist):
+    def report(cls, name, nodelist, files):
         with open(os.path.join(cls.dir, name + ".nodelist"), "wb") as f:
             f.write(nodelist)
         page = os.path.join(cls.dir, name)
-        p = subprocess.run([KELVOSTAT, "report", "--html", page, "--nodelist", f.name,
-                            "IP=" + os.path.join(cls.dir, "ip.bin"),
-                            "MODEM=" + os.path.join(cls.dir, "modem.bin")],
+        p = subprocess.run([KELVOSTAT, "report", "--html", page, "--nodelist", f.name] + files,
                            capture_output=True, timeout=60)
         assert (p.returncode, p.stdout, p.stderr) == (0, b"", b""), p
         return page
@@ -145,15 +196,16 @@ class Page(unittest.TestCase):
         return p.stdout.decode()
 
     def test_the_page_holds_everything_itself(self):
-        with open(self.page, encoding="ascii") as f:
-            text = f.read()
-        for outside in ("<script", "<link", "<img", "<iframe", "src=", "href=", "url(",
-                        "@import", "@font-face", "http:", "https:"):
-            self.assertNotIn(outside, text)
-        self.assertEqual(text.count("<svg"), 3)
+        for page in (self.page, self.year):
+            with open(page, encoding="utf-8") as f:
+                text = f.read()
+            for outside in ("<script", "<link", "<img", "<iframe", "src=", "href=", "url(",
+                            "@import", "@font-face", "http:", "https:"):
+                self.assertNotIn(outside, text)
+            self.assertEqual(text.count("<svg"), 3)
 
     def test_text_from_the_nodelist_is_escaped(self):
-        with open(self.hostile, encoding="ascii") as f:
+        with open(self.hostile, encoding="utf-8") as f:
             text = f.read()
         self.assertNotIn("<script", text)
         self.assertIn("&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;Co&quot;", text)
@@ -161,59 +213,98 @@ class Page(unittest.TestCase):
         self.assertNotIn("<script", dom)
         self.assertIn("&lt;script&gt;alert(1)&lt;/script&gt;", dom)
 
-    def test_the_charts_have_their_bars(self):
-        dom = self.chromium(DESKTOP, "--dump-dom", "file://" + self.page)
-        charts = re.findall(r"<svg\b.*?</svg>", dom, re.S)
-        self.assertEqual(len(charts), 3)
-        for chart, sides in zip(charts, ({"s0"}, {"s0", "s1"}, {"s0", "s1"})):
-            bars = re.findall(r'<rect class="bar (s\d)"[^>]*height="(\d+)"', chart)
-            self.assertTrue(bars, chart[:200])
-            self.assertTrue(all(int(h) > 0 for _, h in bars))
-            self.assertEqual({s for s, _ in bars}, sides)
+    def test_the_charts_have_their_bars_their_figures_and_a_value_axis(self):
+        # The example logs' days; a month of days; a year of weeks.
+        cases = [(self.page, "Traffic by day", 3), (self.month, "Traffic by day", 30),
+                 (self.year, "Traffic by week", 53)]
+        for page, title, count in cases:
+            with self.subTest(page=os.path.basename(page)):
+                dom = self.chromium(DESKTOP, "--dump-dom", "file://" + page)
+                charts = re.findall(r"<svg\b.*?</svg>", dom, re.S)
+                self.assertEqual(len(charts), 3)
+                self.assertIn(f"<h2>{title}</h2>", dom)
+                for chart in charts:
+                    bars = re.findall(r'<rect class="bar (s\d)"[^>]*height="([\d.]+)"', chart)
+                    self.assertTrue(bars, chart[:200])
+                    self.assertTrue(all(float(h) > 0 for _, h in bars))
+                    # Both labels in every chart, the top nodes' too.
+                    self.assertEqual({s for s, _ in bars}, {"s0", "s1"})
+                    # Every bar tells its figures on hover.
+                    groups = re.findall(r"<g><title>([^<]*)</title>(.*?)</g>", chart, re.S)
+                    self.assertTrue(groups)
+                    for hover, rects in groups:
+                        self.assertRegex(hover, r"^\S.*: (Sessions|Busy) .*(IP|MODEM) ")
+                    # Round numbers on the value axis.
+                    ticks = re.findall(r'<text class="tick"[^>]*text-anchor="end">([^<]*)<', chart)
+                    self.assertTrue(ticks, chart[-400:])
+                    self.assertEqual(len({t.split()[1] for t in ticks}), 1, ticks)
+                    self.assertIn(ticks[0].split()[1], ("B", "KiB", "MiB", "GiB", "TiB",
+                                                        "s", "min", "h"))
+                    values = [float(t.split()[0]) for t in ticks]
+                    step = values[0]
+                    self.assertTrue(all(abs(v - step * (i + 1)) < 1e-6
+                                        for i, v in enumerate(values)), ticks)
+                    mantissa = step / 10 ** math.floor(math.log10(step))
+                    self.assertIn(round(mantissa, 6), (1, 2, 5), ticks)
+                traffic = charts[1]
+                self.assertEqual(len(re.findall(r"<g><title>", traffic)), count)
 
-    def layout(self, width):
-        """The page as laid out at a width: its width, its client width and the
-        boxes of its charts. A probe page of the test's own (the page itself
-        has no script) holds the page in a frame of that width, tall enough to
-        need no scroll bar, and writes what it measures into its DOM."""
+    def layout(self, page, width):
+        """A page as laid out at a width: its width, its client width, its
+        smallest text in pixels, the tables that scroll sideways and the boxes
+        of its charts. A probe page of the test's own (the page itself has no
+        script) holds the page in a frame of that width, tall enough to need
+        no scroll bar, and writes what it measures into its DOM."""
         probe = os.path.join(self.dir, f"probe-{width}.html")
         with open(probe, "w", encoding="ascii") as f:
-            f.write(PROBE.format(page=os.path.basename(self.page), width=width))
+            f.write(PROBE.format(page=os.path.basename(page), width=width))
         dom = self.chromium(DESKTOP, "--allow-file-access-from-files", "--dump-dom",
                             "file://" + probe)
         found = re.search(r'data-layout="([^"]*)"', dom)
         self.assertIsNotNone(found, dom[-500:])
         numbers = [int(n) for n in found.group(1).split()]
-        boxes = [tuple(numbers[i:i + 4]) for i in range(2, len(numbers), 4)]
-        return numbers[0], numbers[1], boxes
+        boxes = [tuple(numbers[i:i + 4]) for i in range(4, len(numbers), 4)]
+        return numbers[0], numbers[1], numbers[2] / 10, numbers[3], boxes
 
-    def test_no_horizontal_scroll_at_a_phones_width(self):
-        for width in (PHONE, DESKTOP):
-            with self.subTest(width=width):
-                scroll, client, boxes = self.layout(width)
-                self.assertEqual(client, width)
-                self.assertLessEqual(scroll, client)
-                self.assertEqual(len(boxes), 3)
-                for x, y, w, h in boxes:
-                    self.assertLessEqual(x + w, width)
-                    self.assertGreater(h, 50)
+    def test_a_phone_and_a_desktop_read_without_scrolling_sideways(self):
+        for page in (self.page, self.month, self.year):
+            for width in (PHONE, DESKTOP):
+                with self.subTest(page=os.path.basename(page), width=width):
+                    scroll, client, least, wide, boxes = self.layout(page, width)
+                    self.assertEqual(client, width)
+                    self.assertLessEqual(scroll, client)
+                    self.assertEqual(wide, 0, "a table scrolls sideways")
+                    self.assertGreaterEqual(least, 11, "text under 11 px")
+                    self.assertEqual(len(boxes), 3)
+                    for x, y, w, h in boxes:
+                        self.assertLessEqual(x + w, width)
+                        self.assertGreater(h, 100)
 
     def test_screenshots_show_the_bars_in_the_charts(self):
-        for width, name in ((PHONE, "phone"), (DESKTOP, "desktop")):
-            with self.subTest(width=width):
-                _, _, boxes = self.layout(width)
-                shot = os.path.join(self.dir, f"report-page-{name}.png")
-                self.chromium(width, "--hide-scrollbars", f"--screenshot={shot}",
-                              "file://" + self.page)
-                shot_width, _, channels, rows = png_pixels(shot)
-                self.assertEqual(shot_width, width)
-                # Top nodes: one side; the days and the hours: both.
-                for box, colours in zip(boxes, (SIDE_COLOURS[:1], SIDE_COLOURS, SIDE_COLOURS)):
-                    for colour in colours:
-                        self.assertGreater(count_colour(rows, channels, box, colour), 20,
-                                           (box, colour))
-                if KEEP:
-                    shutil.copy(shot, KEEP)
+        shots = [(self.page, "report-page"), (self.month, "report-month"),
+                 (self.year, "report-year")]
+        for page, stem in shots:
+            for width, name in ((PHONE, "phone"), (DESKTOP, "desktop")):
+                with self.subTest(page=stem, width=width):
+                    _, _, _, _, boxes = self.layout(page, width)
+                    shot = os.path.join(self.dir, f"{stem}-{name}.png")
+                    self.chromium(width, "--hide-scrollbars", f"--screenshot={shot}",
+                                  "file://" + page)
+                    shot_width, shot_height, channels, rows = png_pixels(shot)
+                    self.assertEqual(shot_width, width)
+                    # Both labels' colours in each chart, as far as the
+                    # screenshot reaches.
+                    # Top nodes: the modem's parts may be slivers; the traffic
+                    # and the hours: both.
+                    for box, colours in zip(boxes, (SIDE_COLOURS[:1], SIDE_COLOURS,
+                                                    SIDE_COLOURS)):
+                        if box[1] + box[3] > shot_height:
+                            continue
+                        for colour in colours:
+                            self.assertGreater(count_colour(rows, channels, box, colour), 20,
+                                               (stem, box, colour))
+                    if KEEP:
+                        shutil.copy(shot, KEEP)
 
 
 def main():

@@ -75,5 +75,68 @@ TEST(Nodelist, NodesBeforeAnyZoneAreMalformed) {
   EXPECT_EQ(TNodelist::Parse("").Size(), 0u);
 }
 
+// The first malformed lines are told by number, so that a sysop finds them;
+// the rest only counted.
+TEST(Nodelist, MalformedLinesAreNamedByLine) {
+  const TNodelist list = TNodelist::Parse(kNodelist);
+  ASSERT_EQ(list.Faults().size(), 4u);
+  const NodelistFault want[] = {
+      {11, "unknown keyword Bogus"},
+      {12, "4 fields where an entry has at least 7"},
+      {13, "no number from 0 to 65535: eighty"},
+      {14, "no number from 0 to 65535: 70000"},
+  };
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(list.Faults()[i].Line, want[i].Line);
+    EXPECT_EQ(list.Faults()[i].What, want[i].What);
+  }
+  std::string many = "Zone,2,Z,Z,Z,Z,300\n";
+  for (int i = 0; i < 9; ++i) many += "Hubb,1,N,L,S,P,300\n";
+  const TNodelist nine = TNodelist::Parse(many);
+  EXPECT_EQ(nine.Skipped(), 9u);
+  EXPECT_EQ(nine.Faults().size(), TNodelist::kFaultsTold);
+  EXPECT_EQ(nine.Faults().back().Line, TNodelist::kFaultsTold + 1);
+}
+
+// Bytes fed one at a time read as the whole text does; a line of any length
+// keeps only its start, and what comes after it is read as usual.
+TEST(Nodelist, ReadInPiecesAndLongLinesKeepLittle) {
+  NodelistReader reader(Charset::kCp437, TNodelist::Keep::kAll);
+  for (const char c : kNodelist) reader.Feed(std::string_view(&c, 1));
+  const TNodelist pieces = reader.Finish();
+  const TNodelist whole = TNodelist::Parse(kNodelist);
+  EXPECT_EQ(pieces.Size(), whole.Size());
+  EXPECT_EQ(pieces.Skipped(), whole.Skipped());
+  ASSERT_NE(pieces.Find(2, 5030, 15), nullptr);
+  EXPECT_EQ(pieces.Find(2, 5030, 15)->Sysop, "Last Sysop");
+
+  const std::string flags(1 << 20, 'X');
+  const std::string junk(1 << 20, 'j');
+  const TNodelist list = TNodelist::Parse("Zone,2,Z,Z,Z,Z,300\n,5,Long,L,S,P,300," + flags + "\n" +
+                                          junk + "\n,6,After,L,S,P,300");
+  ASSERT_NE(list.Find(2, 2, 5), nullptr);
+  EXPECT_EQ(list.Find(2, 2, 5)->Name, "Long");
+  ASSERT_NE(list.Find(2, 2, 6), nullptr);
+  ASSERT_EQ(list.Faults().size(), 1u);
+  EXPECT_EQ(list.Faults()[0].Line, 3u);
+  EXPECT_EQ(list.Faults()[0].What, "longer than 4096 bytes before its speed");
+}
+
+// Names are read into UTF-8 from the nodelist's code page; with the name
+// only kept, the location and the sysop are left empty.
+TEST(Nodelist, NamesInTheirCodePage) {
+  const std::string text =
+      "Zone,2,Z,Z,Z,Z,300\n"
+      ",1,\x8C\xAE\xE1\xAA\xA2\xA0,\x92\xA2\xA5\xE0\xEC,\x88\xA2\xA0\xAD,P,300\n";
+  const TNodelist cp866 = TNodelist::Parse(text, Charset::kCp866);
+  ASSERT_NE(cp866.Find(2, 2, 1), nullptr);
+  EXPECT_EQ(cp866.Find(2, 2, 1)->Name, "\u041c\u043e\u0441\u043a\u0432\u0430");
+  EXPECT_EQ(cp866.Find(2, 2, 1)->Location, "\u0422\u0432\u0435\u0440\u044c");
+  const TNodelist cp437 = TNodelist::Parse(text, Charset::kCp437, TNodelist::Keep::kName);
+  EXPECT_EQ(cp437.Find(2, 2, 1)->Name, "\u00ee\u00ab\u00df\u00ac\u00f3\u00e1");
+  EXPECT_EQ(cp437.Find(2, 2, 1)->Location, "");
+  EXPECT_EQ(cp437.Find(2, 2, 1)->Sysop, "");
+}
+
 }  // namespace
 }  // namespace kelvostat

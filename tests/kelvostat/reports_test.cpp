@@ -51,8 +51,15 @@ const Rec kOrdinary{2,
 const Rec kExtreme{65535, 65535,           65535, 65535, 0, -2147483647 - 1,
                    -1,    -2147483647 - 1, 255,   255,   0};
 
-ViewOptions ByKey() {
+// Every column, as wide as it comes: the views of --wide.
+ViewOptions Wide() {
   ViewOptions view;
+  view.Wide = true;
+  return view;
+}
+
+ViewOptions ByKey() {
+  ViewOptions view = Wide();
   view.Sort = SortKey::kKey;
   return view;
 }
@@ -128,7 +135,7 @@ TEST(NodeSummary, SumsPerAddressAndSortsByTrafficOrAddress) {
   NodeSummary summary;
   for (const Rec& r : records) summary.Add(r);
 
-  EXPECT_EQ(Output([&](TextOut& out) { summary.Print(out, ViewOptions{}); }),
+  EXPECT_EQ(Output([&](TextOut& out) { summary.Print(out, Wide()); }),
             "Address        Sessions  In  Out  Completed  Failed  Protected    Received  Files"
             "        Sent  Files          Online  Throughput\n"
             "2:5020/1234.1         1   1    0          1       0          0  4294967295    255"
@@ -152,7 +159,7 @@ TEST(NodeSummary, EqualTrafficFallsBackToAddressOrder) {
     summary.Add(Rec{1, 1, static_cast<std::uint16_t>(node), 0, kNov9, 1, 10, 10, 0, 0, hfIncoming});
   }
   summary.Add(Rec{1, 1, 8, 0, kNov9, 1, 30, 0, 0, 0, hfIncoming});
-  const std::string text = Output([&](TextOut& out) { summary.Print(out, ViewOptions{}); });
+  const std::string text = Output([&](TextOut& out) { summary.Print(out, Wide()); });
   std::vector<std::string> firstColumn;
   for (std::size_t at = text.find('\n'); at + 1 < text.size(); at = text.find('\n', at + 1)) {
     firstColumn.push_back(text.substr(at + 1, text.find(' ', at + 1) - at - 1));
@@ -176,7 +183,7 @@ TEST(DaySummary, DaysWithBarsQuietDaysAndFoldedRuns) {
   };
   PeriodSummary summary(Period::kDay);
   for (const Rec& r : records) summary.Add(r);
-  EXPECT_EQ(Output([&](TextOut& out) { summary.Print(out, ViewOptions{}); }),
+  EXPECT_EQ(Output([&](TextOut& out) { summary.Print(out, Wide()); }),
             "Date        Day  Sessions  Received  Sent   Online  Traffic\n"
             "2003-11-01  Sat         2      5000  3000  0:01:00  "
             "########################################\n"
@@ -190,7 +197,7 @@ TEST(DaySummary, DaysWithBarsQuietDaysAndFoldedRuns) {
 
 TEST(DaySummary, NothingButTheTotal) {
   PeriodSummary summary(Period::kDay);
-  EXPECT_EQ(Output([&](TextOut& out) { summary.Print(out, ViewOptions{}); }),
+  EXPECT_EQ(Output([&](TextOut& out) { summary.Print(out, Wide()); }),
             "Date   Day  Sessions  Received  Sent   Online  Traffic\n"
             "Total              0         0     0  0:00:00\n");
 }
@@ -211,49 +218,99 @@ TEST(PeriodSummary, WeeksMonthsAndYears) {
     Period period;
     std::string expected;
   };
+  // Each against the one before: '-' where that one had nothing.
   const Case cases[] = {
       {Period::kWeek,
-       "Week      From        Sessions  Received  Sent   Online  Traffic\n"
-       "2003-W45  2003-11-03         1      3000  1000  0:01:00  "
+       "Week      From        Sessions  Change  Received  Sent  Change   Online  Traffic\n"
+       "2003-W45  2003-11-03         1       -      3000  1000       -  0:01:00  "
        "########################################\n"
-       "2003-W46  2003-11-10         1      1000     0  0:00:30  ##########\n"
-       "2003-W47  2003-11-17         0         0     0  0:00:00\n"
-       "2003-W48  2003-11-24         0         0     0  0:00:00\n"
-       "2003-W49  2003-12-01         0         0     0  0:00:00\n"
-       "2003-W50  2003-12-08         0         0     0  0:00:00\n"
-       "2003-W51  2003-12-15         0         0     0  0:00:00\n"
-       "2003-W52  2003-12-22         0         0     0  0:00:00\n"
-       "2004-W01  2003-12-29         2        20     0  0:00:02  #\n"
+       "2003-W46  2003-11-10         1      0%      1000     0    -75%  0:00:30  ##########\n"
+       "2003-W47  2003-11-17         0   -100%         0     0   -100%  0:00:00\n"
+       "2003-W48  2003-11-24         0       -         0     0       -  0:00:00\n"
+       "2003-W49  2003-12-01         0       -         0     0       -  0:00:00\n"
+       "2003-W50  2003-12-08         0       -         0     0       -  0:00:00\n"
+       "2003-W51  2003-12-15         0       -         0     0       -  0:00:00\n"
+       "2003-W52  2003-12-22         0       -         0     0       -  0:00:00\n"
+       "2004-W01  2003-12-29         2       -        20     0       -  0:00:02  #\n"
        "2004-W02 .. 2012-W25  no sessions for 442 weeks\n"
-       "2012-W26  2012-06-25         1        10     0  0:00:01  #\n"
-       "Total                        5      4030  1000  0:01:33\n"},
+       "2012-W26  2012-06-25         1       -        10     0       -  0:00:01  #\n"
+       "Total                        5              4030  1000          0:01:33\n"},
       {Period::kMonth,
-       "Month    Sessions  Received  Sent   Online  Traffic\n"
-       "2003-11         2      4000  1000  0:01:30  ########################################\n"
-       "2003-12         1        10     0  0:00:01  #\n"
-       "2004-01         1        10     0  0:00:01  #\n"
+       "Month    Sessions  Change  Received  Sent  Change   Online  Traffic\n"
+       "2003-11         2       -      4000  1000       -  0:01:30  "
+       "########################################\n"
+       "2003-12         1    -50%        10     0   -100%  0:00:01  #\n"
+       "2004-01         1      0%        10     0      0%  0:00:01  #\n"
        "2004-02 .. 2012-05  no sessions for 100 months\n"
-       "2012-06         1        10     0  0:00:01  #\n"
-       "Total           5      4030  1000  0:01:33\n"},
+       "2012-06         1       -        10     0       -  0:00:01  #\n"
+       "Total           5              4030  1000          0:01:33\n"},
       {Period::kYear,
-       "Year   Sessions  Received  Sent   Online  Traffic\n"
-       "2003          3      4010  1000  0:01:31  ########################################\n"
-       "2004          1        10     0  0:00:01  #\n"
-       "2005          0         0     0  0:00:00\n"
-       "2006          0         0     0  0:00:00\n"
-       "2007          0         0     0  0:00:00\n"
-       "2008          0         0     0  0:00:00\n"
-       "2009          0         0     0  0:00:00\n"
-       "2010          0         0     0  0:00:00\n"
-       "2011          0         0     0  0:00:00\n"
-       "2012          1        10     0  0:00:01  #\n"
-       "Total         5      4030  1000  0:01:33\n"},
+       "Year   Sessions  Change  Received  Sent  Change   Online  Traffic\n"
+       "2003          3       -      4010  1000       -  0:01:31  "
+       "########################################\n"
+       "2004          1    -67%        10     0   -100%  0:00:01  #\n"
+       "2005          0   -100%         0     0   -100%  0:00:00\n"
+       "2006          0       -         0     0       -  0:00:00\n"
+       "2007          0       -         0     0       -  0:00:00\n"
+       "2008          0       -         0     0       -  0:00:00\n"
+       "2009          0       -         0     0       -  0:00:00\n"
+       "2010          0       -         0     0       -  0:00:00\n"
+       "2011          0       -         0     0       -  0:00:00\n"
+       "2012          1       -        10     0       -  0:00:01  #\n"
+       "Total         5              4030  1000          0:01:33\n"},
   };
   for (const Case& c : cases) {
     PeriodSummary summary(c.period);
     for (const Rec& r : records) summary.Add(r);
-    EXPECT_EQ(Output([&](TextOut& out) { summary.Print(out, ViewOptions{}); }), c.expected);
+    EXPECT_EQ(Output([&](TextOut& out) { summary.Print(out, Wide()); }), c.expected);
   }
+}
+
+// The default table keeps to 80 columns with the sizes shortened; the
+// month under way is marked, and the data forms carry the changes and the
+// mark as fields.
+TEST(PeriodSummary, NarrowWithTheChangeAndThePeriodUnderWay) {
+  PeriodSummary months(Period::kMonth);
+  const std::int64_t dec = *ParseDate("2024-12-01") * kSecondsPerDay;
+  const std::int64_t jan = *ParseDate("2025-01-01") * kSecondsPerDay;
+  for (int i = 0; i < 40; ++i) {
+    months.Add(Rec{2, 5020, 1, 0, static_cast<std::int32_t>(dec + i * 3600), 600, 900000000, 1, 0,
+                   0, hfIncoming});
+  }
+  for (int i = 0; i < 10; ++i) {
+    months.Add(Rec{2, 5020, 1, 0, static_cast<std::int32_t>(jan + i * 3600), 600, 2000000000, 0, 0,
+                   0, hfIncoming});
+  }
+  ViewOptions view;
+  view.Today = *ParseDate("2025-01-05");
+  const std::string text = Output([&](TextOut& out) { months.Print(out, view); });
+  // The bar takes the room left to 80 columns.
+  EXPECT_EQ(text,
+            "Month     Sessions  Change  Received  Sent  Change  Traffic\n"
+            "2024-12         40       -  33.5 GiB  40 B       -  " +
+                std::string(28, '#') +
+                "\n"
+                "2025-01*        10    -75%  18.6 GiB   0 B    -44%  " +
+                std::string(16, '#') +
+                "\n"
+                "Total           50          52.2 GiB  40 B\n"
+                "* 2025-01 is under way: its figures are partial\n");
+  view.Form = Format::kCsv;
+  EXPECT_EQ(Output([&](TextOut& out) { months.Print(out, view); }),
+            "Month,Sessions,Incoming,Outgoing,Completed,Failed,PasswordProtected,BytesReceived,"
+            "FilesReceived,BytesSent,FilesSent,OnlineSeconds,SessionsChange,TrafficChange,"
+            "Partial\r\n"
+            "2024-12,40,40,0,0,40,0,36000000000,0,40,0,24000,,,false\r\n"
+            // A sign first has the ' that keeps a spreadsheet from a formula.
+            "2025-01,10,10,0,0,10,0,20000000000,0,0,0,6000,'-75,'-44,true\r\n");
+  view.Form = Format::kJson;
+  const std::string json = Output([&](TextOut& out) { months.Print(out, view); });
+  EXPECT_NE(json.find("\"SessionsChange\":null,\"TrafficChange\":null,\"Partial\":false}"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"SessionsChange\":-75,\"TrafficChange\":-44,\"Partial\":true}"),
+            std::string::npos)
+      << json;
 }
 
 TEST(Views, SortTopHumanAndTheDataForms) {
@@ -270,7 +327,7 @@ TEST(Views, SortTopHumanAndTheDataForms) {
     std::string expected;
   };
   const auto view = [](Format form, SortKey sort, std::size_t top, bool human) {
-    ViewOptions v;
+    ViewOptions v = Wide();
     v.Form = form;
     v.Sort = sort;
     v.Top = top;
@@ -328,7 +385,7 @@ TEST(HourSummary, SessionsByStartAndOnlineTimeSpreadOverTheHours) {
   // in 23-24, a whole one in 00-01 and half an hour in 01-02.
   hours.Add(Rec{2, 5020, 1, 0, kNov9 + 23 * 3600 + 1800, 86400 + 7200, 100, 0, 0, 0, hfIncoming});
   hours.Add(Rec{2, 5020, 1, 0, kNov9 + 3600, -50, 10, 0, 0, 0, hfIncoming});
-  const std::string text = Output([&](TextOut& out) { hours.Print(out, ViewOptions{}); });
+  const std::string text = Output([&](TextOut& out) { hours.Print(out, Wide()); });
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
     lines.push_back(text.substr(at, text.find('\n', at) - at));
@@ -361,13 +418,18 @@ TEST(Sheet, CsvAndJsonQuoteWhatTheyMust) {
       {"plain", "plain", "\"plain\""},
       {"a,b", "\"a,b\"", "\"a,b\""},
       {"say \"hi\"", "\"say \"\"hi\"\"\"", "\"say \\\"hi\\\"\""},
-      {"two\nlines", "\"two\nlines\"", "\"two\\u000alines\""},
+      // No control character reaches a terminal that shows the file.
+      {"two\nlines", "two\\u000alines", "\"two\\u000alines\""},
+      {"\x1b]0;owned\x07\r", "\\u001b]0;owned\\u0007\\u000d", "\"\\u001b]0;owned\\u0007\\u000d\""},
+      {"del\x7f c1\xc2\x9b", "del\\u007f c1\\u009b", "\"del\\u007f c1\\u009b\""},
+      {"M\xc3\xbchle, \xd0\x9c\xd0\xb8\xd1\x80", "\"M\xc3\xbchle, \xd0\x9c\xd0\xb8\xd1\x80\"",
+       "\"M\xc3\xbchle, \xd0\x9c\xd0\xb8\xd1\x80\""},
       {"-OCP", "'-OCP", "\"-OCP\""},
       {"=1+2", "'=1+2", "\"=1+2\""},
       {"+1", "'+1", "\"+1\""},
       {"@SUM(A1)", "'@SUM(A1)", "\"@SUM(A1)\""},
       {"-1,2", "\"'-1,2\"", "\"-1,2\""},
-      {"back\\slash\x01", "back\\slash\x01", "\"back\\\\slash\\u0001\""},
+      {"back\\slash\x01", "back\\slash\\u0001", "\"back\\\\slash\\u0001\""},
       {"", "", "\"\""},
   };
   for (const Case& c : cases) {
