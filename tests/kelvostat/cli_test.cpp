@@ -13,6 +13,7 @@
 #include "kelvostat/converter_order.h"
 #include "platform/platform.h"
 #include "record/hist_rec.h"
+#include "tests/kelvostat/session_records.h"
 
 namespace fs = std::filesystem;
 
@@ -25,41 +26,7 @@ class StringSink : public TextSink {
   std::string text;
 };
 
-using Records = std::vector<converter::THistRec>;
-
-std::string Image(const Records& records) {
-  std::string bytes;
-  for (const converter::THistRec& rec : records) {
-    unsigned char image[converter::kHistRecSize];
-    converter::EncodeHistRec(rec, image);
-    bytes.append(reinterpret_cast<const char*>(image), sizeof image);
-  }
-  return bytes;
-}
-
-// A completed session of 2:5020/node that started `start`, the bytes
-// telling sessions of one address and start apart.
-converter::THistRec Session(std::uint16_t node, std::int32_t start, std::int32_t bytes = 100) {
-  converter::THistRec rec{};
-  rec.Zone = 2;
-  rec.Net = 5020;
-  rec.Node = node;
-  rec.StartTime = start;
-  rec.Duration = 30;
-  rec.BytesReceived = bytes;
-  rec.Flags = converter::hfIncoming | converter::hfCompleted;
-  return rec;
-}
-
-Records Sorted(Records records) {
-  SortAsTheConverter(records);
-  return records;
-}
-
-Records Joined(Records a, const Records& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+using namespace test_records;
 
 constexpr std::int32_t kNov9 = 1068336000;  // 2003-11-09 00:00:00
 constexpr std::int32_t kDay = 86400;
@@ -95,7 +62,7 @@ class Cli : public ::testing::Test {
       rec.StartTime = 1068336000 + node * 86400;  // 2003-11-10, -11, -12
       rec.Flags =
           node == 2 ? converter::hfOutgoing : converter::hfIncoming | converter::hfCompleted;
-      bytes += Image({rec});
+      bytes += Images({rec});
     }
     log_ = Write("log.bin", bytes);
     cut_ = Write("cut.bin", bytes + "xyz");
@@ -287,10 +254,10 @@ TEST_F(Cli, AddSaysWhatItAddedAndWritesOnlyWhenItAdds) {
                           Session(2, kNov9 + 3600)};
   const Records night2 = {Session(1, kNov9 + kDay), Session(4, kNov9 + kDay)};
   const Records night3 = {Session(5, kNov9 + 2 * kDay), Session(6, kNov9 + 3 * kDay)};
-  const std::string n1 = Write("night1.bin", Image(night1));
+  const std::string n1 = Write("night1.bin", Images(night1));
   // A record twice in one file.
-  const std::string n2 = Write("night2.bin", Image(night2) + Image({night2[0]}));
-  const std::string n3 = Write("night3.bin", Image(night3));
+  const std::string n2 = Write("night2.bin", Images(night2) + Images({night2[0]}));
+  const std::string n3 = Write("night3.bin", Images(night3));
   const std::string empty = Write("empty.bin", "");
   const std::string history = Path("history.bin");
   const Records after2 = Sorted(Joined(Sorted(night1), night2));
@@ -332,7 +299,7 @@ TEST_F(Cli, AddSaysWhatItAddedAndWritesOnlyWhenItAdds) {
     EXPECT_EQ(r.code, kExitOk) << number << ": " << r.err;
     EXPECT_EQ(r.err, "") << number;
     EXPECT_EQ(r.out, history + ": " + step.said + std::string(TextOut::kSystemLineEnd)) << number;
-    EXPECT_EQ(Read(history), Image(step.holds)) << number;
+    EXPECT_EQ(Read(history), Images(step.holds)) << number;
     if (existed) {
       EXPECT_EQ(platform::IsSameFile(history, link), !step.written) << number;
       fs::remove(link);
@@ -347,12 +314,12 @@ TEST_F(Cli, AddSaysWhatItAddedAndWritesOnlyWhenItAdds) {
 
 TEST_F(Cli, AddCountsRecordsThatDifferFromAHeldOneOfTheirSessionInAWarning) {
   const std::string history = Write(
-      "history.bin", Image({Session(1, kNov9 + 60, 500), Session(2, kNov9 + kDay + 60, 500)}));
+      "history.bin", Images({Session(1, kNov9 + 60, 500), Session(2, kNov9 + kDay + 60, 500)}));
   // Both sessions as a log cut while the mailer wrote it, twice, and one
   // session the history does not have.
   const Records cut = {Session(1, kNov9 + 60, 20), Session(2, kNov9 + kDay + 60, 20),
                        Session(3, kNov9 + 60, 20)};
-  const std::string night = Write("night.bin", Image(cut) + Image(cut));
+  const std::string night = Write("night.bin", Images(cut) + Images(cut));
   const Result r = RunWith({"add", history, night});
   EXPECT_EQ(r.code, kExitOk);
   EXPECT_EQ(r.out,
@@ -366,7 +333,7 @@ TEST_F(Cli, AddCountsRecordsThatDifferFromAHeldOneOfTheirSessionInAWarning) {
                        "2003-11-10 " + history +
                        "', and rebuild those days from the mailer's logs (the manual page "
                        "shows how, under HISTORIES)\n");
-  const Result one = RunWith({"add", history, Write("one.bin", Image({Session(3, kNov9 + 60)}))});
+  const Result one = RunWith({"add", history, Write("one.bin", Images({Session(3, kNov9 + 60)}))});
   EXPECT_NE(one.err.find(": 1 added record has the address and start time of a held record"),
             std::string::npos)
       << one.err;
@@ -376,8 +343,8 @@ TEST_F(Cli, AddCountsRecordsThatDifferFromAHeldOneOfTheirSessionInAWarning) {
 // lock file.
 TEST_F(Cli, NoOutputReplacesAFileOfAnotherKind) {
   const std::string notes = Write("notes.txt", "notes of the night\n");
-  const std::string flags = Write(
-      "flags.bin", Image({Session(1, kNov9)}) + std::string(26, '\0') + std::string("\x00\x01", 2));
+  const std::string flags = Write("flags.bin", Images({Session(1, kNov9)}) + std::string(26, '\0') +
+                                                   std::string("\x00\x01", 2));
   const std::string nodelist = Write("nodelist.txt", "Host,5020,Moscow,Moscow,Sysop,-,300\n");
   fs::create_directory(dir_ / "stat");
   const std::string directory = Path("stat");
@@ -444,7 +411,7 @@ TEST_F(Cli, OutputsOfTheirOwnKindAreWritten) {
   const std::string history = Write("history.bin", "");
   EXPECT_EQ(RunWith({"add", history, log_}).code, kExitOk);
   EXPECT_EQ(Read(history), Read(log_));
-  const std::string out = Write("out.bin", Image(records));
+  const std::string out = Write("out.bin", Images(records));
   EXPECT_EQ(RunWith({"merge", "-o", out, log_}).code, kExitOk);
   EXPECT_EQ(Read(out), Read(log_));
 }

@@ -11,37 +11,13 @@
 
 #include "kelvostat/converter_order.h"
 #include "platform/platform.h"
+#include "tests/kelvostat/session_records.h"
 
 namespace kelvostat {
 namespace {
 
 using converter::THistRec;
-using Records = std::vector<THistRec>;
-
-// A session of node 2:5020/node at `start`; `bytes` tells sessions of one
-// address and start apart.
-THistRec Session(std::uint16_t node, std::int32_t start, std::int32_t bytes = 100) {
-  THistRec rec{};
-  rec.Zone = 2;
-  rec.Net = 5020;
-  rec.Node = node;
-  rec.StartTime = start;
-  rec.Duration = 30;
-  rec.BytesReceived = bytes;
-  rec.FilesReceived = 1;
-  rec.Flags = converter::hfIncoming | converter::hfCompleted;
-  return rec;
-}
-
-std::string Images(const Records& records) {
-  std::string bytes;
-  for (const THistRec& rec : records) {
-    unsigned char image[converter::kHistRecSize];
-    converter::EncodeHistRec(rec, image);
-    bytes.append(reinterpret_cast<const char*>(image), sizeof image);
-  }
-  return bytes;
-}
+using namespace test_records;
 
 // The images in the order of their bytes: which records, however ordered.
 std::vector<std::string> ByImage(const Records& records) {
@@ -49,16 +25,6 @@ std::vector<std::string> ByImage(const Records& records) {
   for (const THistRec& rec : records) images.push_back(Images({rec}));
   std::sort(images.begin(), images.end());
   return images;
-}
-
-Records Sorted(Records records) {
-  SortAsTheConverter(records);
-  return records;
-}
-
-Records Joined(Records a, const Records& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 constexpr std::int32_t kNight1 = 1068336000;  // 2003-11-09
