@@ -55,9 +55,9 @@ void ForEachCharacter(std::string_view utf8, Each each) {
   for (std::size_t at = 0; at < utf8.size();) {
     const auto lead = static_cast<unsigned char>(utf8[at]);
     const std::size_t length = lead < 0x80 ? 1 : (lead < 0xE0 ? 2 : (lead < 0xF0 ? 3 : 4));
-    char32_t c = length == 1 ? lead : (lead & (0x7F >> length));
+    char32_t c = length == 1 ? char32_t{lead} : static_cast<char32_t>(lead & (0x7Fu >> length));
     for (std::size_t i = 1; i < length && at + i < utf8.size(); ++i) {
-      c = (c << 6) | (static_cast<unsigned char>(utf8[at + i]) & 0x3F);
+      c = (c << 6) | (static_cast<unsigned char>(utf8[at + i]) & 0x3Fu);
     }
     each(c, utf8.substr(at, length));
     at += length;
