@@ -83,7 +83,6 @@ std::string Number(std::uint64_t value) {
 // pixels, so that their 11-unit labels never show under 11 px: on a wider
 // screen the box grows to 30rem and the labels with it.
 constexpr double kChartWidth = 360;
-constexpr double kLabelSize = 11;
 // About the width of a character of the labels, in units.
 constexpr double kCharWidth = 6.2;
 
