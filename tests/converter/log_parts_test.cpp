@@ -14,19 +14,10 @@
 #include "platform/errors.h"
 #include "platform/platform.h"
 #include "tests/converter/log_maker.h"
+#include "tests/converter/record_images.h"
 
 namespace converter {
 namespace {
-
-// Records as their file images, so that a difference shows every field.
-struct TImages final : TSessionSink {
-  std::vector<std::string> images;
-  void Take(const THistRec& rec) override {
-    unsigned char image[kHistRecSize];
-    EncodeHistRec(rec, image);
-    images.emplace_back(reinterpret_cast<const char*>(image), sizeof image);
-  }
-};
 
 class LogParts : public testing::Test {
  protected:

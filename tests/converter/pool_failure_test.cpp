@@ -17,6 +17,7 @@
 #include "converter/run/log_parts.h"
 #include "converter/run/log_pool.h"
 #include "tests/converter/log_maker.h"
+#include "tests/converter/record_images.h"
 
 namespace {
 
@@ -64,15 +65,6 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace converter {
 namespace {
-
-struct TImages final : TSessionSink {
-  std::vector<std::string> images;
-  void Take(const THistRec& rec) override {
-    unsigned char image[kHistRecSize];
-    EncodeHistRec(rec, image);
-    images.emplace_back(reinterpret_cast<const char*>(image), sizeof image);
-  }
-};
 
 // The records of each log as the pool gives them, and "out of memory" where
 // a failure stopped it (nothing is taken after that).
