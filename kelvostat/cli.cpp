@@ -406,6 +406,9 @@ int ReadFile(const std::string& name, const RecordFilter& filter, TextOut& out, 
     err.Write(std::string(kProgram) + ": " + DisplayName(name) + ": " + e.what() +
               " (convert it with kelvo2bin first)\n");
     return kExitFailure;
+  } catch (const platform::EInOutError&) {
+    // The output failed while the records were handed on, not the file.
+    throw;
   } catch (const platform::Exception& e) {
     // A compressed binary log that is damaged or cut short.
     out.Flush();

@@ -1294,6 +1294,15 @@ class CommandLine(KelvostatTest):
         if WINDOWS or not os.path.exists("/dev/full"):
             self.skipTest("no full device to write to")
         log = self.write("one.bin", image((2, 5020, 1, 0, 1068336000, 1, 1, 1, 1, 1, 1)))
+        # Records enough that list writes while the file is still read: the
+        # failure is the output's, not the file's.
+        many = self.write("many.bin", image(*[(2, 5020, 1, 0, 1068336000 + n, 1, 1, 1, 1, 1, 1)
+                                              for n in range(100_000)]))
+        with open("/dev/full", "wb") as full:
+            p = subprocess.run([KELVOSTAT, "list", many], stdout=full, stderr=subprocess.PIPE,
+                               timeout=60)
+        self.assertEqual((p.returncode, p.stderr),
+                         (1, b"kelvostat: cannot write the output: Disk full\n"))
         for command in ("list", "nodes", "days"):
             with self.subTest(command=command), open("/dev/full", "wb") as full:
                 p = subprocess.run([KELVOSTAT, command, log], stdout=full, stderr=subprocess.PIPE,
