@@ -3,7 +3,7 @@
 //
 // Input: one byte that sets the pattern of read lengths, then the log.
 // Properties: the reader hands on every whole record once, in file order,
-// decoded as DecodeHistRec decodes it (and so encoding it gives its bytes
+// decoded as record::DecodeHistRec decodes it (and so encoding it gives its bytes
 // back), up to the first that the converter cannot write, which it names;
 // it counts them; and the bytes after the last whole record are the rest of
 // the input; a refused first record is a text log exactly when the bytes
@@ -20,14 +20,14 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "io/gzip_inflater.h"
 #include "kelvostat/reader.h"
-#include "mstring/gzip_inflater.h"
 #include "platform/errors.h"
 #include "record/hist_rec.h"
 
 namespace {
 
-using converter::kHistRecSize;
+using record::kHistRecSize;
 
 class ShortReads : public kelvostat::ByteSource {
  public:
@@ -58,7 +58,7 @@ class ShortReads : public kelvostat::ByteSource {
 };
 
 struct Collected {
-  std::vector<converter::THistRec> records;
+  std::vector<record::THistRec> records;
   kelvostat::ReadResult result;
   // The place of the record the reader refused, when it refused one.
   std::size_t refused = SIZE_MAX;
@@ -68,36 +68,37 @@ struct Collected {
 };
 
 void CheckAgainst(const Collected& got, const unsigned char* log, std::size_t size) {
-  std::size_t whole = size / kHistRecSize;
+  std::size_t whole = size / record::kHistRecSize;
   for (std::size_t i = 0; i < whole; ++i) {
-    if (converter::FaultOfHistRec(converter::DecodeHistRec(log + i * kHistRecSize)) !=
-        converter::HistRecFault::kNone) {
+    if (record::FaultOfHistRec(record::DecodeHistRec(log + i * record::kHistRecSize)) !=
+        record::HistRecFault::kNone) {
       FUZZ_CHECK(got.refused == i);
       whole = i;
       break;
     }
   }
   FUZZ_CHECK(got.error.empty());
-  FUZZ_CHECK(got.textLog ==
-             (got.refused == 0 && kelvostat::LooksLikeTextLog(std::string_view(
-                                      reinterpret_cast<const char*>(log),
-                                      std::min(size, kelvostat::kChunkRecords * kHistRecSize)))));
+  FUZZ_CHECK(
+      got.textLog ==
+      (got.refused == 0 && kelvostat::LooksLikeTextLog(std::string_view(
+                               reinterpret_cast<const char*>(log),
+                               std::min(size, kelvostat::kChunkRecords * record::kHistRecSize)))));
   if (got.refused == SIZE_MAX) {
     FUZZ_CHECK(got.result.Records == whole);
-    FUZZ_CHECK(got.result.TrailingBytes == size % kHistRecSize);
+    FUZZ_CHECK(got.result.TrailingBytes == size % record::kHistRecSize);
   }
   FUZZ_CHECK(got.records.size() == whole);
   for (std::size_t i = 0; i < whole; ++i) {
-    const converter::THistRec want = converter::DecodeHistRec(log + i * kHistRecSize);
+    const record::THistRec want = record::DecodeHistRec(log + i * record::kHistRecSize);
     FUZZ_CHECK(std::memcmp(&got.records[i], &want, sizeof want) == 0);
-    unsigned char image[kHistRecSize];
-    converter::EncodeHistRec(got.records[i], image);
-    FUZZ_CHECK(std::memcmp(image, log + i * kHistRecSize, kHistRecSize) == 0);
+    unsigned char image[record::kHistRecSize];
+    record::EncodeHistRec(got.records[i], image);
+    FUZZ_CHECK(std::memcmp(image, log + i * record::kHistRecSize, record::kHistRecSize) == 0);
   }
 }
 
 kelvostat::RecordChunkHandler Collect(Collected& into) {
-  return [&into](std::span<const converter::THistRec> chunk) {
+  return [&into](std::span<const record::THistRec> chunk) {
     FUZZ_CHECK(!chunk.empty() && chunk.size() <= kelvostat::kChunkRecords);
     into.records.insert(into.records.end(), chunk.begin(), chunk.end());
   };
@@ -121,7 +122,7 @@ void ReadInto(Collected& into, Read read) {
 void CheckSame(const Collected& a, const Collected& b) {
   FUZZ_CHECK(a.records.size() == b.records.size());
   FUZZ_CHECK(a.records.empty() || std::memcmp(a.records.data(), b.records.data(),
-                                              a.records.size() * sizeof(converter::THistRec)) == 0);
+                                              a.records.size() * sizeof(record::THistRec)) == 0);
   FUZZ_CHECK(a.refused == b.refused && a.textLog == b.textLog && a.error == b.error);
   if (a.refused == SIZE_MAX && a.error.empty()) {
     FUZZ_CHECK(a.result.Records == b.result.Records);
@@ -151,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return kelvostat::ReadBinaryLog(path, handler);
   });
 
-  if (mstring::HasGzipMagic(reinterpret_cast<const char*>(log), logSize)) {
+  if (io::HasGzipMagic(reinterpret_cast<const char*>(log), logSize)) {
     CheckSame(streamed, read);
   } else {
     CheckAgainst(streamed, log, logSize);

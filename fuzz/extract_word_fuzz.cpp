@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "mstring/char_set.h"
-#include "mstring/text.h"
+#include "support/char_set.h"
+#include "support/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t k = data[2] < size - 3 ? data[2] : size - 3;
   const std::string_view delimBytes(reinterpret_cast<const char*>(data + 3), k);
   const std::string text(reinterpret_cast<const char*>(data + 3 + k), size - 3 - k);
-  const mstring::TCharSet delims(delimBytes);
+  const support::TCharSet delims(delimBytes);
 
   bool isDelim[256] = {};
   for (const char c : delimBytes) isDelim[static_cast<unsigned char>(c)] = true;
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     i = end;
   }
 
-  const std::string_view word = mstring::ExtractWordView(n, text, delims);
+  const std::string_view word = support::ExtractWordView(n, text, delims);
   if (n == 0 || n > words.size()) {
     FUZZ_CHECK(word.empty());
   } else {
@@ -48,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The very bytes of the text, not a copy of equal ones.
     FUZZ_CHECK(word.data() == want.data() && word.size() == want.size());
   }
-  FUZZ_CHECK(mstring::ExtractWord(n, text, delims) == word);
+  FUZZ_CHECK(support::ExtractWord(n, text, delims) == word);
   return 0;
 }

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "mstring/file_line_reader.h"
-#include "mstring/gzip_inflater.h"
+#include "io/file_line_reader.h"
+#include "io/gzip_inflater.h"
 #include "platform/errors.h"
 
 namespace {
@@ -31,7 +31,7 @@ struct TRead {
 TRead ReadAll(const std::string& path, std::size_t chunkBytes) {
   TRead read;
   try {
-    mstring::TFileLineReader reader(path, nullptr, chunkBytes, mstring::TFileBytes::Decompressed);
+    io::TFileLineReader reader(path, nullptr, chunkBytes, io::TFileBytes::Decompressed);
     while (!reader.Eof()) read.text.append(reader.ReadLines(1 + read.text.size() % 97));
   } catch (const platform::Exception& e) {
     // What was given before the error depends on how much was read at a time.
@@ -77,11 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TRead large = ReadAll(path, std::size_t{1} << 20);
   FUZZ_CHECK(small == large);
   if (!large.error.empty()) {
-    FUZZ_CHECK(large.error == mstring::TGzipInflater::kDamaged ||
-               large.error == mstring::TGzipInflater::kCutShort);
+    FUZZ_CHECK(large.error == io::TGzipInflater::kDamaged ||
+               large.error == io::TGzipInflater::kCutShort);
   }
 
-  if (!mstring::HasGzipMagic(reinterpret_cast<const char*>(file), fileSize)) {
+  if (!io::HasGzipMagic(reinterpret_cast<const char*>(file), fileSize)) {
     FUZZ_CHECK(large.error.empty());
     FUZZ_CHECK(large.text == std::string(reinterpret_cast<const char*>(file), fileSize));
     return 0;

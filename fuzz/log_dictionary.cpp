@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "converter/rules/session_texts.h"
+#include "converter/texts/session_texts.h"
 
 namespace {
 

@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "converter/rules/session_parser.h"
-#include "converter/run/hist_coll.h"
+#include "converter/run/record_store.h"
 #include "converter/run/store_sink.h"
 #include "converter/scan/line_class.h"
 #include "converter/scan/line_scan.h"
 #include "converter/scan/log_source.h"
 #include "fuzz/fuzz_check.h"
-#include "mstring/file_line_reader.h"
+#include "io/file_line_reader.h"
 #include "platform/platform.h"
 #include "record/hist_rec.h"
 
@@ -40,7 +40,7 @@ std::size_t TerminatorAt(const unsigned char* data, std::size_t size, std::size_
 std::size_t CheckLines(const std::string& path, const unsigned char* data, std::size_t size) {
   // Read a few bytes at a time, so that lines cross the places where reads
   // meet.
-  mstring::TFileLineReader reader(path, nullptr, size % 13 + 1);
+  io::TFileLineReader reader(path, nullptr, size % 13 + 1);
   FUZZ_CHECK(reader.Size() == static_cast<std::int64_t>(size));
   FUZZ_CHECK(!reader.Eof());
   std::size_t at = 0;
@@ -69,8 +69,8 @@ std::size_t CheckLines(const std::string& path, const unsigned char* data, std::
 // the scan of the runs gives the lines ReadLine gives, each classified as a
 // line on its own is.
 void CheckRuns(const std::string& path, std::size_t want) {
-  mstring::TFileLineReader byLine(path);
-  mstring::TFileLineReader byRun(path);
+  io::TFileLineReader byLine(path);
+  io::TFileLineReader byRun(path);
   std::vector<converter::TLogLine> out(converter::MaxLinesOfRun(want));
   bool eof = false;
   while (!eof) {
@@ -88,8 +88,8 @@ void CheckRuns(const std::string& path, std::size_t want) {
 }
 
 struct TRecordList final : converter::TSessionSink {
-  std::vector<converter::THistRec> records;
-  void Take(const converter::THistRec& rec) override { records.push_back(rec); }
+  std::vector<record::THistRec> records;
+  void Take(const record::THistRec& rec) override { records.push_back(rec); }
 };
 
 }  // namespace
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   converter::THistColl store;
   converter::TStoreSink sink(store, false);
   {
-    mstring::TFileLineReader reader(logPath, nullptr, size % 11 + 1);
+    io::TFileLineReader reader(logPath, nullptr, size % 11 + 1);
     converter::TReaderSource source(reader);
     FUZZ_CHECK(sink.ReadLog("fuzz.log", source, {}));
   }
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int32_t count = store.Count();
   FUZZ_CHECK(static_cast<std::size_t>(count) <= lines);
   for (std::int32_t i = 0; i < count; ++i) {
-    const converter::THistRec& rec = store.RecordAt(i);
+    const record::THistRec& rec = store.RecordAt(i);
     FUZZ_CHECK(rec.StartTime >= 0);
     FUZZ_CHECK(rec.Flags < 16);
   }
@@ -126,29 +126,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(fromMemory.records.size() == static_cast<std::size_t>(count));
   for (std::int32_t i = 0; i < count; ++i) {
     FUZZ_CHECK(std::memcmp(&fromMemory.records[static_cast<std::size_t>(i)], &store.RecordAt(i),
-                           sizeof(converter::THistRec)) == 0);
+                           sizeof(record::THistRec)) == 0);
   }
 
   converter::WriteBinaryLog(store, outPath);
   std::vector<unsigned char> image;
   {
     platform::InputFile written(outPath);
-    FUZZ_CHECK(written.Size() == static_cast<std::int64_t>(count) *
-                                     static_cast<std::int64_t>(converter::kHistRecSize));
+    FUZZ_CHECK(written.Size() ==
+               static_cast<std::int64_t>(count) * static_cast<std::int64_t>(record::kHistRecSize));
     image.resize(static_cast<std::size_t>(written.Size()));
     image.resize(written.ReadAt(0, image.data(), image.size()));
   }
-  FUZZ_CHECK(image.size() == static_cast<std::size_t>(count) * converter::kHistRecSize);
+  FUZZ_CHECK(image.size() == static_cast<std::size_t>(count) * record::kHistRecSize);
   for (std::int32_t i = 0; i < count; ++i) {
-    const auto at = static_cast<std::size_t>(i) * converter::kHistRecSize;
-    const converter::THistRec rec = converter::DecodeHistRec(image.data() + at);
+    const auto at = static_cast<std::size_t>(i) * record::kHistRecSize;
+    const record::THistRec rec = record::DecodeHistRec(image.data() + at);
     // The store was sorted in place by the write: the file is its image.
-    const converter::THistRec& kept = store.RecordAt(i);
+    const record::THistRec& kept = store.RecordAt(i);
     FUZZ_CHECK(std::memcmp(&rec, &kept, sizeof rec) == 0);
     if (i > 0) {
-      const converter::THistRec before =
-          converter::DecodeHistRec(image.data() + at - converter::kHistRecSize);
-      FUZZ_CHECK(converter::CompareHistRecs(before, rec) <= 0);
+      const record::THistRec before =
+          record::DecodeHistRec(image.data() + at - record::kHistRecSize);
+      FUZZ_CHECK(record::CompareHistRecs(before, rec) <= 0);
     }
   }
   return 0;

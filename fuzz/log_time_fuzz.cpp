@@ -14,7 +14,7 @@
 
 #include "converter/rules/log_time.h"
 #include "fuzz/fuzz_check.h"
-#include "mstring/text.h"
+#include "support/text.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::string Stamp(std::int64_t t) {
   const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
   const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
   const std::string_view name =
-      mstring::MonthAbbrevs.substr(static_cast<std::size_t>(month - 1) * 3, 3);
+      support::MonthAbbrevs.substr(static_cast<std::size_t>(month - 1) * 3, 3);
   char text[40];
   std::snprintf(text, sizeof text, "%02d %.3s %04d %02d:%02d:%02d", static_cast<int>(day),
                 name.data(), static_cast<int>(year), static_cast<int>(secs / 3600),

@@ -18,8 +18,8 @@
 namespace {
 
 struct TRecordList final : converter::TSessionSink {
-  std::vector<converter::THistRec> records;
-  void Take(const converter::THistRec& rec) override { records.push_back(rec); }
+  std::vector<record::THistRec> records;
+  void Take(const record::THistRec& rec) override { records.push_back(rec); }
 };
 
 }  // namespace
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   converter::TTextSource source(log, size % 89 + 1);
   TRecordList fast;
   converter::ParseSessions(source, options, fast);
-  const std::vector<converter::THistRec> plain = converter::reference::ParseLog(log, options);
+  const std::vector<record::THistRec> plain = converter::reference::ParseLog(log, options);
 
   FUZZ_CHECK(fast.records.size() == plain.size());
   for (std::size_t i = 0; i < plain.size(); ++i) {

@@ -387,8 +387,8 @@ int ReadFile(const std::string& name, const RecordFilter& filter, TextOut& out, 
              bool quiet, Add add) {
   ReadResult result;
   try {
-    result = ReadBinaryLog(name, [&](std::span<const converter::THistRec> records) {
-      for (const converter::THistRec& rec : records) {
+    result = ReadBinaryLog(name, [&](std::span<const record::THistRec> records) {
+      for (const record::THistRec& rec : records) {
         if (filter.Accepts(rec)) add(rec);
       }
     });
@@ -422,7 +422,7 @@ int ReadFile(const std::string& name, const RecordFilter& filter, TextOut& out, 
     err.Write(std::string(kProgram) + ": warning: " + DisplayName(name) + ": " +
               std::to_string(result.TrailingBytes) +
               " trailing bytes after the last whole record (the size is no multiple of " +
-              std::to_string(converter::kHistRecSize) + " bytes)\n");
+              std::to_string(record::kHistRecSize) + " bytes)\n");
   }
   return kExitOk;
 }
@@ -502,7 +502,7 @@ template <class Summary>
 int Summarize(Summary& summary, const Options& options, const RecordFilter& filter,
               const TNodelist* names, TextOut& out, TextSink& err) {
   const int code = ReadAll(options, filter, out, err,
-                           [&summary](const converter::THistRec& rec) { summary.Add(rec); });
+                           [&summary](const record::THistRec& rec) { summary.Add(rec); });
   if (code != kExitOk) return code;
   summary.Print(out, MakeView(options, names));
   out.Flush();
@@ -589,7 +589,7 @@ int RunReport(const Options& options, const RecordFilter& filter, const TNodelis
   Report report(labels);
   for (std::size_t i = 0; i < options.Files.size(); ++i) {
     const int code = ReadFile(options.Files[i], filter, out, err, options.Quiet,
-                              [&](const converter::THistRec& rec) { report.Add(sides[i], rec); });
+                              [&](const record::THistRec& rec) { report.Add(sides[i], rec); });
     if (code != kExitOk) return code;
   }
   if (report.All().Nodes.All().Sessions == 0) {
@@ -629,9 +629,9 @@ int RunReport(const Options& options, const RecordFilter& filter, const TNodelis
 // their bytes are sorted once, the first of them, as a store that had held
 // each once would be.
 int ReadInLogOrder(const Options& options, TextOut& out, TextSink& err,
-                   std::vector<converter::THistRec>& records, bool eachOnce = false) {
+                   std::vector<record::THistRec>& records, bool eachOnce = false) {
   const int code = ReadAll(options, RecordFilter{}, out, err,
-                           [&records](const converter::THistRec& rec) { records.push_back(rec); });
+                           [&records](const record::THistRec& rec) { records.push_back(rec); });
   if (code != kExitOk) return code;
   if (eachOnce) records = KeepEachOnce(std::move(records));
   SortAsTheConverter(records);
@@ -656,7 +656,7 @@ std::unique_ptr<platform::FileLock> LockOutput(const std::string& output, TextSi
 }
 
 // Writes the records as the binary log of that name; the exit code.
-int WriteOutput(const std::string& name, const std::vector<converter::THistRec>& records,
+int WriteOutput(const std::string& name, const std::vector<record::THistRec>& records,
                 TextSink& err) {
   try {
     WriteBinaryLog(name, records);
@@ -698,15 +698,14 @@ int RunMerge(const Options& options, const RecordFilter& filter, TextOut& out, T
       return Refuse(err, refusal);
     }
   }
-  std::vector<converter::THistRec> records;
+  std::vector<record::THistRec> records;
   if (const int code = ReadInLogOrder(options, out, err, records, options.Unique);
       code != kExitOk) {
     return code;
   }
   // After the sort, as list filters, so that records of equal keys stand as
   // the converter puts them.
-  std::erase_if(records,
-                [&filter](const converter::THistRec& rec) { return !filter.Accepts(rec); });
+  std::erase_if(records, [&filter](const record::THistRec& rec) { return !filter.Accepts(rec); });
   return WriteOutput(output, records, err);
 }
 
@@ -741,10 +740,9 @@ int RunAdd(const Options& options, const RecordFilter& filter, TextOut& out, Tex
   }
   // The nights are read before the lock is taken: however slowly they come
   // (a pipe, a slow disk), no other writer of the history waits for them.
-  std::vector<converter::THistRec> offered;
-  if (const int code =
-          ReadAll(options, filter, out, err,
-                  [&offered](const converter::THistRec& rec) { offered.push_back(rec); });
+  std::vector<record::THistRec> offered;
+  if (const int code = ReadAll(options, filter, out, err,
+                               [&offered](const record::THistRec& rec) { offered.push_back(rec); });
       code != kExitOk) {
     return code;
   }
@@ -759,13 +757,13 @@ int RunAdd(const Options& options, const RecordFilter& filter, TextOut& out, Tex
   }
   const platform::FileFacts facts = platform::FactsOfFile(history);
   const bool missing = facts.Kind == platform::FileKind::Missing;
-  std::vector<converter::THistRec> held;
+  std::vector<record::THistRec> held;
   // A history of years is millions of records: grown record by record, the
   // vector would take up to twice their room.
-  held.reserve(static_cast<std::size_t>(facts.Size) / converter::kHistRecSize);
+  held.reserve(static_cast<std::size_t>(facts.Size) / record::kHistRecSize);
   if (!missing) {
     const int code = ReadFile(history, RecordFilter{}, out, err, options.Quiet,
-                              [&held](const converter::THistRec& rec) { held.push_back(rec); });
+                              [&held](const record::THistRec& rec) { held.push_back(rec); });
     if (code != kExitOk) return code;
   }
   const HistoryAddition result = AddToHistory(std::move(held), offered);
@@ -795,11 +793,11 @@ int RunCommand(const CLI::App& command, const Options& options, const RecordFilt
       // The order of the records of all the files is known only once all are
       // read; the filter comes after the sort, which must see every record
       // for records of equal keys to stand as the converter puts them.
-      std::vector<converter::THistRec> records;
+      std::vector<record::THistRec> records;
       if (const int code = ReadInLogOrder(options, out, err, records); code != kExitOk) {
         return code;
       }
-      for (const converter::THistRec& rec : records) {
+      for (const record::THistRec& rec : records) {
         if (filter.Accepts(rec)) writer.Add(rec);
       }
       writer.Finish();
@@ -807,7 +805,7 @@ int RunCommand(const CLI::App& command, const Options& options, const RecordFilt
       return kExitOk;
     }
     const int code = ReadAll(options, filter, out, err,
-                             [&writer](const converter::THistRec& rec) { writer.Add(rec); });
+                             [&writer](const record::THistRec& rec) { writer.Add(rec); });
     if (code == kExitOk) writer.Finish();
     out.Flush();
     return code;

@@ -8,7 +8,7 @@
 
 namespace kelvostat {
 
-void SortAsTheConverter(std::vector<converter::THistRec>& records) {
+void SortAsTheConverter(std::vector<record::THistRec>& records) {
   if (records.size() < 2) return;
   if (records.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     throw std::length_error("more records than one sort can take");
@@ -16,11 +16,11 @@ void SortAsTheConverter(std::vector<converter::THistRec>& records) {
   // The sort moves pointers, as the converter's store holds them.
   std::vector<void*> items;
   items.reserve(records.size());
-  for (converter::THistRec& rec : records) items.push_back(&rec);
-  converter::SortInLogOrder(items.data(), static_cast<std::int32_t>(items.size()));
-  std::vector<converter::THistRec> sorted;
+  for (record::THistRec& rec : records) items.push_back(&rec);
+  record::SortInLogOrder(items.data(), static_cast<std::int32_t>(items.size()));
+  std::vector<record::THistRec> sorted;
   sorted.reserve(records.size());
-  for (void* item : items) sorted.push_back(*static_cast<const converter::THistRec*>(item));
+  for (void* item : items) sorted.push_back(*static_cast<const record::THistRec*>(item));
   records = std::move(sorted);
 }
 

@@ -18,6 +18,6 @@ namespace kelvostat {
 
 // Sorts the records as the converter sorts its store. Raises
 // std::length_error for more records than the sort can index.
-void SortAsTheConverter(std::vector<converter::THistRec>& records);
+void SortAsTheConverter(std::vector<record::THistRec>& records);
 
 }  // namespace kelvostat

@@ -1,6 +1,6 @@
 #include "kelvostat/file_arguments.h"
 
-#include "mstring/log_paths.h"
+#include "io/log_paths.h"
 #include "platform/platform.h"
 
 namespace kelvostat {
@@ -12,11 +12,11 @@ FileArguments ExpandFileArguments(const std::vector<std::string>& arguments) {
       result.Files.push_back(argument);
       continue;
     }
-    const std::string directory = mstring::LogDirectory(argument);
+    const std::string directory = io::LogDirectory(argument);
     platform::DirSearch search(argument);
     if (!search.Found() && result.Unmatched.empty()) result.Unmatched = argument;
     for (; search.Found(); search.Next()) {
-      result.Files.push_back(mstring::LogPath(directory, search.Name()));
+      result.Files.push_back(io::LogPath(directory, search.Name()));
     }
   }
   return result;

@@ -56,14 +56,14 @@ std::optional<NodePattern> NodePattern::Parse(std::string_view text) noexcept {
   return pattern;
 }
 
-bool RecordFilter::Accepts(const converter::THistRec& rec) const noexcept {
+bool RecordFilter::Accepts(const record::THistRec& rec) const noexcept {
   if (rec.StartTime < FromTime || rec.StartTime >= ToTime) return false;
   if (Incoming != Outgoing) {
-    const std::uint16_t want = Incoming ? converter::hfIncoming : converter::hfOutgoing;
+    const std::uint16_t want = Incoming ? record::hfIncoming : record::hfOutgoing;
     if ((rec.Flags & want) == 0) return false;
   }
   if (Completed != Failed) {
-    const bool completed = (rec.Flags & converter::hfCompleted) != 0;
+    const bool completed = (rec.Flags & record::hfCompleted) != 0;
     if (completed != Completed) return false;
   }
   if (Nodes.empty()) return true;

@@ -21,7 +21,7 @@ class NodePattern {
   // Nothing for text that is no such pattern.
   static std::optional<NodePattern> Parse(std::string_view text) noexcept;
 
-  bool Matches(const converter::THistRec& rec) const noexcept {
+  bool Matches(const record::THistRec& rec) const noexcept {
     return Field(zone_, rec.Zone) && Field(net_, rec.Net) && Field(node_, rec.Node) &&
            Field(point_, rec.Point);
   }
@@ -50,7 +50,7 @@ struct RecordFilter {
   bool Completed = false;
   bool Failed = false;
 
-  bool Accepts(const converter::THistRec& rec) const noexcept;
+  bool Accepts(const record::THistRec& rec) const noexcept;
 };
 
 }  // namespace kelvostat

@@ -12,7 +12,7 @@
 namespace kelvostat {
 namespace {
 
-using converter::THistRec;
+using record::THistRec;
 
 // The order of the records by their whole image, the address and the start
 // time first, so that the records of one session stand together in it.

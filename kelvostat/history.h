@@ -24,7 +24,7 @@ struct HistoryAddition {
   // The held records and the added ones in the converter's order (see
   // converter_order.h), the held first and the added after them in the order
   // they were offered; the held records as they were when none was added.
-  std::vector<converter::THistRec> Records;
+  std::vector<record::THistRec> Records;
   std::size_t Added = 0;
   // The offered records not added: held already, or offered before.
   std::size_t AlreadyHeld = 0;
@@ -40,12 +40,12 @@ struct HistoryAddition {
 // records are kept as they are, twice where they are held twice. Takes
 // O((n + m) log(n + m)) time for n held and m offered records. Raises
 // std::length_error for more records than one sort can take.
-HistoryAddition AddToHistory(std::vector<converter::THistRec> held,
-                             const std::vector<converter::THistRec>& offered);
+HistoryAddition AddToHistory(std::vector<record::THistRec> held,
+                             const std::vector<record::THistRec>& offered);
 
 // The records with each 28-byte image once, the first of each kept, in
 // their order. Takes O(n log n) time.
-std::vector<converter::THistRec> KeepEachOnce(std::vector<converter::THistRec> records);
+std::vector<record::THistRec> KeepEachOnce(std::vector<record::THistRec> records);
 
 // The name of the file whose lock every writer of `output` takes: the
 // output's name with ".lock", its name part shortened where the two would

@@ -4,9 +4,9 @@
 
 namespace kelvostat {
 
-void WriteBinaryLog(const std::string& name, const std::vector<converter::THistRec>& records) {
-  converter::TBinaryLogWriter file(name);
-  for (const converter::THistRec& rec : records) file.Add(rec);
+void WriteBinaryLog(const std::string& name, const std::vector<record::THistRec>& records) {
+  record::TBinaryLogWriter file(name);
+  for (const record::THistRec& rec : records) file.Add(rec);
   file.Commit();
 }
 

@@ -12,6 +12,6 @@ namespace kelvostat {
 // bytes go to a new file beside it that takes its name only once all are
 // written: a failure, or a run stopped on the way, leaves the old file as it
 // was. Raises platform::EInOutError.
-void WriteBinaryLog(const std::string& name, const std::vector<converter::THistRec>& records);
+void WriteBinaryLog(const std::string& name, const std::vector<record::THistRec>& records);
 
 }  // namespace kelvostat

@@ -27,8 +27,8 @@ std::string BinaryLogOutputRefusal(const std::string& name, Devices devices) {
     case platform::FileKind::Regular:
       break;
   }
-  if (!converter::PlainFileLooksLikeBinaryLog(name, facts.Size)) {
-    return converter::NotABinaryLogOutputMessage(name);
+  if (!record::PlainFileLooksLikeBinaryLog(name, facts.Size)) {
+    return record::NotABinaryLogOutputMessage(name);
   }
   return {};
 }

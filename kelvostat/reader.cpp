@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mstring/gzip_inflater.h"
+#include "io/gzip_inflater.h"
 
 #include "platform/errors.h"
 #include "platform/platform.h"
@@ -16,7 +16,7 @@
 namespace kelvostat {
 namespace {
 
-using converter::kHistRecSize;
+using record::kHistRecSize;
 
 // Any file that can be read from start to end: a plain file, a FIFO, a pipe
 // handed over by name (/dev/fd/N), a device. It is read in turn as a stream,
@@ -58,7 +58,7 @@ class StdinSource : public ByteSource {
 };
 
 // The inflater reads what the source gives, a piece at a time.
-class CompressedSource : public mstring::TCompressedInput {
+class CompressedSource : public io::TCompressedInput {
  public:
   explicit CompressedSource(ByteSource& source) : source_(source) {}
   std::size_t Read(unsigned char* buffer, std::size_t length) override {
@@ -81,7 +81,7 @@ class InflatedSource : public ByteSource {
  private:
   static constexpr std::size_t kCompressedChunkBytes = 256 * 1024;
   CompressedSource input_;
-  mstring::TGzipInflater inflater_;
+  io::TGzipInflater inflater_;
 };
 
 // The first bytes of a source, looked at before the rest is read, given
@@ -121,28 +121,28 @@ bool IsLetter(char c) noexcept {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-std::string FaultText(std::uint64_t index, const converter::THistRec& rec,
-                      converter::HistRecFault fault) {
+std::string FaultText(std::uint64_t index, const record::THistRec& rec,
+                      record::HistRecFault fault) {
   std::string text = "record " + std::to_string(index + 1) + " (byte " +
                      std::to_string(index * kHistRecSize) + ") has ";
   switch (fault) {
-    case converter::HistRecFault::kFlags:
+    case record::HistRecFault::kFlags:
       return text + "Flags " + std::to_string(rec.Flags) + ", a bit above the four flags";
-    case converter::HistRecFault::kStartTime:
+    case record::HistRecFault::kStartTime:
       return text + "StartTime " + std::to_string(rec.StartTime) + ", before 1970";
-    case converter::HistRecFault::kEndTime:
-    case converter::HistRecFault::kNone:
+    case record::HistRecFault::kEndTime:
+    case record::HistRecFault::kNone:
       break;
   }
   return text + "StartTime " + std::to_string(rec.StartTime) + " and Duration " +
          std::to_string(rec.Duration) + ", an end outside 0 .. " +
-         std::to_string(converter::kLatestTime);
+         std::to_string(record::kLatestTime);
 }
 
 }  // namespace
 
-NotABinaryLog::NotABinaryLog(std::uint64_t index, const converter::THistRec& rec,
-                             converter::HistRecFault fault)
+NotABinaryLog::NotABinaryLog(std::uint64_t index, const record::THistRec& rec,
+                             record::HistRecFault fault)
     : std::runtime_error(FaultText(index, rec, fault)), index_(index) {}
 
 bool LooksLikeTextLog(std::string_view head) noexcept {
@@ -183,7 +183,7 @@ namespace {
 
 ReadResult DecodeRecords(ByteSource& source, const RecordChunkHandler& handler) {
   std::vector<unsigned char> bytes(kChunkRecords * kHistRecSize);
-  std::vector<converter::THistRec> records;
+  std::vector<record::THistRec> records;
   records.reserve(kChunkRecords);
   ReadResult result;
   // The bytes of a record that a short read cut in two wait at the buffer's
@@ -197,19 +197,19 @@ ReadResult DecodeRecords(ByteSource& source, const RecordChunkHandler& handler) 
     if (whole == 0) continue;
     records.clear();
     for (std::size_t i = 0; i < whole; ++i) {
-      const converter::THistRec rec = converter::DecodeHistRec(bytes.data() + i * kHistRecSize);
-      const converter::HistRecFault fault = converter::FaultOfHistRec(rec);
-      if (fault != converter::HistRecFault::kNone) {
+      const record::THistRec rec = record::DecodeHistRec(bytes.data() + i * kHistRecSize);
+      const record::HistRecFault fault = record::FaultOfHistRec(rec);
+      if (fault != record::HistRecFault::kNone) {
         if (result.Records + i == 0 &&
             LooksLikeTextLog(std::string_view(reinterpret_cast<const char*>(bytes.data()), held))) {
           throw TextLogNotBinaryLog();
         }
-        if (!records.empty()) handler(std::span<const converter::THistRec>(records));
+        if (!records.empty()) handler(std::span<const record::THistRec>(records));
         throw NotABinaryLog(result.Records + i, rec, fault);
       }
       records.push_back(rec);
     }
-    handler(std::span<const converter::THistRec>(records));
+    handler(std::span<const record::THistRec>(records));
     result.Records += whole;
     const std::size_t used = whole * kHistRecSize;
     std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(used),
@@ -225,7 +225,7 @@ ReadResult DecodeRecords(ByteSource& source, const RecordChunkHandler& handler) 
 ReadResult ReadRecords(ByteSource& source, const RecordChunkHandler& handler) {
   // gzip's magic decides, not the file's name.
   PeekedSource peeked(source, 2);
-  if (mstring::HasGzipMagic(peeked.Head().data(), peeked.Head().size())) {
+  if (io::HasGzipMagic(peeked.Head().data(), peeked.Head().size())) {
     InflatedSource inflated(peeked);
     return DecodeRecords(inflated, handler);
   }

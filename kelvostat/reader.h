@@ -20,7 +20,7 @@
 namespace kelvostat {
 
 // The records of one chunk, decoded, in file order.
-using RecordChunkHandler = std::function<void(std::span<const converter::THistRec>)>;
+using RecordChunkHandler = std::function<void(std::span<const record::THistRec>)>;
 
 struct ReadResult {
   std::uint64_t Records = 0;
@@ -38,7 +38,7 @@ class ByteSource {
 
 // Whole records of 1 MiB at most; a chunk is the unit both of reading and of
 // handing on.
-inline constexpr std::size_t kChunkRecords = (std::size_t{1} << 20) / converter::kHistRecSize;
+inline constexpr std::size_t kChunkRecords = (std::size_t{1} << 20) / record::kHistRecSize;
 
 // A record that no run of the converter writes: the bytes are no binary log
 // (random bytes, a text, a compressed file), however many of them there are.
@@ -46,7 +46,7 @@ inline constexpr std::size_t kChunkRecords = (std::size_t{1} << 20) / converter:
 // 27745, a bit above the four flags".
 class NotABinaryLog : public std::runtime_error {
  public:
-  NotABinaryLog(std::uint64_t index, const converter::THistRec& rec, converter::HistRecFault fault);
+  NotABinaryLog(std::uint64_t index, const record::THistRec& rec, record::HistRecFault fault);
   // The record's place in the file, from 0.
   std::uint64_t Index() const noexcept { return index_; }
 

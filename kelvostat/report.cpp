@@ -11,7 +11,7 @@
 
 namespace kelvostat {
 
-void ReportSide::Add(const converter::THistRec& rec) {
+void ReportSide::Add(const record::THistRec& rec) {
   Nodes.Add(rec);
   Days.Add(rec);
   Weeks.Add(rec);
@@ -28,7 +28,7 @@ Report::Report(const std::vector<std::string>& labels) {
   all_.Label = "All";
 }
 
-void Report::Add(std::size_t side, const converter::THistRec& rec) {
+void Report::Add(std::size_t side, const record::THistRec& rec) {
   sides_[side].Add(rec);
   if (sides_.size() > 1) all_.Add(rec);
 }

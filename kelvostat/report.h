@@ -32,7 +32,7 @@ struct ReportSide {
   PeriodSummary Months{Period::kMonth};
   HourSummary Hours;
 
-  void Add(const converter::THistRec& rec);
+  void Add(const record::THistRec& rec);
 };
 
 class Report {
@@ -45,7 +45,7 @@ class Report {
 
   // One side a label, in the order given; 1 to kMaxSides of them.
   explicit Report(const std::vector<std::string>& labels);
-  void Add(std::size_t side, const converter::THistRec& rec);
+  void Add(std::size_t side, const record::THistRec& rec);
 
   const std::vector<ReportSide>& Sides() const noexcept { return sides_; }
   // The records of every side; the one side itself when there is one.

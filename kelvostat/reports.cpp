@@ -11,7 +11,7 @@
 namespace kelvostat {
 namespace {
 
-using converter::THistRec;
+using record::THistRec;
 
 // ---- list -------------------------------------------------------------------
 
@@ -216,10 +216,10 @@ char* PutBool(char* out, bool value) {
 // The four flags, each a boolean, after `separator` and (for JSON) the name.
 template <class PutName>
 char* PutFlagBooleans(char* p, std::uint16_t flags, PutName putName) {
-  p = PutBool(putName(p, "Incoming"), (flags & converter::hfIncoming) != 0);
-  p = PutBool(putName(p, "Outgoing"), (flags & converter::hfOutgoing) != 0);
-  p = PutBool(putName(p, "Completed"), (flags & converter::hfCompleted) != 0);
-  return PutBool(putName(p, "PasswordProtected"), (flags & converter::hfPasswordProtected) != 0);
+  p = PutBool(putName(p, "Incoming"), (flags & record::hfIncoming) != 0);
+  p = PutBool(putName(p, "Outgoing"), (flags & record::hfOutgoing) != 0);
+  p = PutBool(putName(p, "Completed"), (flags & record::hfCompleted) != 0);
+  return PutBool(putName(p, "PasswordProtected"), (flags & record::hfPasswordProtected) != 0);
 }
 
 }  // namespace
@@ -304,10 +304,10 @@ const NodelistEntry* NamesOf(const TNodelist* names, std::uint16_t zone, std::ui
 
 void Totals::Add(const THistRec& rec) noexcept {
   ++Sessions;
-  if (rec.Flags & converter::hfIncoming) ++Incoming;
-  if (rec.Flags & converter::hfOutgoing) ++Outgoing;
-  if (rec.Flags & converter::hfCompleted) ++Completed;
-  if (rec.Flags & converter::hfPasswordProtected) ++Protected;
+  if (rec.Flags & record::hfIncoming) ++Incoming;
+  if (rec.Flags & record::hfOutgoing) ++Outgoing;
+  if (rec.Flags & record::hfCompleted) ++Completed;
+  if (rec.Flags & record::hfPasswordProtected) ++Protected;
   BytesReceived += ReceivedBytes(rec);
   BytesSent += SentBytes(rec);
   FilesReceived += rec.FilesReceived;

@@ -36,18 +36,18 @@ class ListWriter {
   ListWriter(TextOut& out, ListFormat format, const TNodelist* names = nullptr,
              Charset terminal = Charset::kAscii, bool wide = true)
       : out_(out), format_(format), names_(names), terminal_(terminal), wide_(wide) {}
-  void Add(const converter::THistRec& rec);
+  void Add(const record::THistRec& rec);
   // Writes the header of a list without records.
   void Finish();
 
  private:
   void AddHeader();
-  void AddText(const converter::THistRec& rec);
-  void AddNarrowText(const converter::THistRec& rec);
-  void AddCsv(const converter::THistRec& rec);
-  void AddJson(const converter::THistRec& rec);
+  void AddText(const record::THistRec& rec);
+  void AddNarrowText(const record::THistRec& rec);
+  void AddCsv(const record::THistRec& rec);
+  void AddJson(const record::THistRec& rec);
   // The name, location and sysop after the record's own fields.
-  void AddNames(const converter::THistRec& rec);
+  void AddNames(const record::THistRec& rec);
   // YYYY-MM-DD HH:MM:SS of a start time.
   char* PutStart(char* out, std::int64_t seconds);
   TextOut& out_;
@@ -76,7 +76,7 @@ struct Totals {
   std::uint64_t FilesSent = 0;
   std::int64_t OnlineSeconds = 0;
 
-  void Add(const converter::THistRec& rec) noexcept;
+  void Add(const record::THistRec& rec) noexcept;
   void Add(const Totals& other) noexcept;
   std::uint64_t Failed() const noexcept { return Sessions - Completed; }
   std::uint64_t Traffic() const noexcept { return BytesReceived + BytesSent; }
@@ -123,7 +123,7 @@ class NodeSummary {
   };
 
   explicit NodeSummary(Grouping grouping = Grouping::kAddress) : grouping_(grouping) {}
-  void Add(const converter::THistRec& rec);
+  void Add(const record::THistRec& rec);
   // A table with a line of totals, or the rows as CSV or JSON Lines; with a
   // nodelist, the name, location and sysop of each system after the numbers.
   void Print(TextOut& out, const ViewOptions& view) const;
@@ -178,7 +178,7 @@ class PeriodSummary {
   };
 
   explicit PeriodSummary(Period period) : period_(period) {}
-  void Add(const converter::THistRec& rec);
+  void Add(const record::THistRec& rec);
   void Print(TextOut& out, const ViewOptions& view) const;
 
   // Every period from the first with sessions to the last.
@@ -205,7 +205,7 @@ class PeriodSummary {
 // lasted.
 class HourSummary {
  public:
-  void Add(const converter::THistRec& rec);
+  void Add(const record::THistRec& rec);
   void Print(TextOut& out, const ViewOptions& view) const;
 
   // The sessions that started in an hour (0 .. 23), and the online time

@@ -55,7 +55,7 @@ Field Make(Put put) noexcept {
 
 }  // namespace
 
-char* PutAddress(char* out, const converter::THistRec& rec) noexcept {
+char* PutAddress(char* out, const record::THistRec& rec) noexcept {
   out = PutUnsigned(out, rec.Zone);
   *out++ = ':';
   out = PutUnsigned(out, rec.Net);
@@ -104,10 +104,10 @@ char* PutDate(char* out, std::int64_t days) noexcept {
 }
 
 char* PutFlags(char* out, std::uint16_t flags) noexcept {
-  *out++ = (flags & converter::hfIncoming) ? 'I' : '-';
-  *out++ = (flags & converter::hfOutgoing) ? 'O' : '-';
-  *out++ = (flags & converter::hfCompleted) ? 'C' : '-';
-  *out++ = (flags & converter::hfPasswordProtected) ? 'P' : '-';
+  *out++ = (flags & record::hfIncoming) ? 'I' : '-';
+  *out++ = (flags & record::hfOutgoing) ? 'O' : '-';
+  *out++ = (flags & record::hfCompleted) ? 'C' : '-';
+  *out++ = (flags & record::hfPasswordProtected) ? 'P' : '-';
   return out;
 }
 
@@ -130,7 +130,7 @@ Field& Field::AppendUnsigned(std::uint64_t value) noexcept {
       std::string_view(digits, static_cast<std::size_t>(PutUnsigned(digits, value) - digits)));
 }
 
-Field AddressText(const converter::THistRec& rec) noexcept {
+Field AddressText(const record::THistRec& rec) noexcept {
   return Make([&](char* out) { return PutAddress(out, rec); });
 }
 

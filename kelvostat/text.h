@@ -41,10 +41,10 @@ class Field {
 // The byte counters wrap modulo 2^32, so their stored bits are read as the
 // unsigned count they are; a signed reading would show wrapped traffic as a
 // negative number of bytes.
-inline std::uint32_t ReceivedBytes(const converter::THistRec& rec) noexcept {
+inline std::uint32_t ReceivedBytes(const record::THistRec& rec) noexcept {
   return static_cast<std::uint32_t>(rec.BytesReceived);
 }
-inline std::uint32_t SentBytes(const converter::THistRec& rec) noexcept {
+inline std::uint32_t SentBytes(const record::THistRec& rec) noexcept {
   return static_cast<std::uint32_t>(rec.BytesSent);
 }
 
@@ -103,7 +103,7 @@ inline char* PutSigned(char* out, std::int64_t value) noexcept {
   // Negated in unsigned arithmetic, which keeps the most negative value exact.
   return PutUnsigned(out, 0 - static_cast<std::uint64_t>(value));
 }
-char* PutAddress(char* out, const converter::THistRec& rec) noexcept;
+char* PutAddress(char* out, const record::THistRec& rec) noexcept;
 char* PutDateTime(char* out, std::int64_t seconds) noexcept;
 // YYYY-MM-DD of a day and HH:MM:SS of a second of the day (0 .. 86399).
 char* PutDate(char* out, std::int64_t days) noexcept;
@@ -113,7 +113,7 @@ char* PutDurationBefore(char* end, std::int64_t seconds) noexcept;
 char* PutFlags(char* out, std::uint16_t flags) noexcept;
 
 // zone:net/node.point, the point always written.
-Field AddressText(const converter::THistRec& rec) noexcept;
+Field AddressText(const record::THistRec& rec) noexcept;
 // YYYY-MM-DD HH:MM:SS and YYYY-MM-DD of a count of seconds or days.
 Field DateTimeText(std::int64_t seconds) noexcept;
 Field DateText(std::int64_t days) noexcept;

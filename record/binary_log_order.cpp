@@ -7,7 +7,7 @@
 
 #include "record/hist_rec.h"
 
-namespace converter {
+namespace record {
 
 namespace {
 
@@ -82,7 +82,7 @@ std::int32_t SharedIn(const Entry* a, std::int32_t l, std::int32_t r) noexcept {
   return n;
 }
 
-// xbase::SortRange's steps over entries: Hoare partitioning around the
+// support::SortRange's steps over entries: Hoare partitioning around the
 // entry in the middle slot, the parts sorted each on its own, the smaller
 // one by recursion. shared counts the entries of l..r marked kShared; a part
 // without any holds keys of their own only, and the quicksort would leave it
@@ -162,4 +162,4 @@ void SortInLogOrder(void** items, std::int32_t count) {
   for (std::size_t k = 0; k < n; ++k) items[k] = before[sorted[k].place & kPlace];
 }
 
-}  // namespace converter
+}  // namespace record

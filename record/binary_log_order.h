@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-namespace converter {
+namespace record {
 
 // Sorts count items that point at session records into the order of
-// xbase::SortRange with CompareHistRec, equal records included, so that the
+// support::SortRange with CompareHistRec, equal records included, so that the
 // binary log is the same whichever way it was sorted.
 //
 // When no two records share their start time and address, that order is
@@ -17,4 +17,4 @@ namespace converter {
 // count deep.
 void SortInLogOrder(void** items, std::int32_t count);
 
-}  // namespace converter
+}  // namespace record

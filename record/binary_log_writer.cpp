@@ -1,6 +1,6 @@
 #include "record/binary_log_writer.h"
 
-namespace converter {
+namespace record {
 
 TBinaryLogWriter::TBinaryLogWriter(const std::string& fileName, bool besideOnly)
     : file_(fileName, besideOnly), buffer_(kBatch * kHistRecSize) {}
@@ -15,4 +15,4 @@ void TBinaryLogWriter::Commit() {
   file_.Commit();
 }
 
-}  // namespace converter
+}  // namespace record

@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include "record/hist_rec.h"
 
-namespace converter {
+namespace record {
 
 class TBinaryLogWriter {
  public:
@@ -36,4 +36,4 @@ class TBinaryLogWriter {
   std::size_t used_ = 0;
 };
 
-}  // namespace converter
+}  // namespace record

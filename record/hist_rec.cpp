@@ -1,6 +1,6 @@
 #include "record/hist_rec.h"
 
-namespace converter {
+namespace record {
 namespace {
 
 std::uint16_t Get16(const unsigned char*& in) {
@@ -34,4 +34,4 @@ THistRec DecodeHistRec(const unsigned char* in) noexcept {
   return rec;
 }
 
-}  // namespace converter
+}  // namespace record

@@ -27,7 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace converter {
+namespace record {
 
 inline constexpr std::uint16_t hfIncoming = 1;
 inline constexpr std::uint16_t hfOutgoing = 2;
@@ -101,4 +101,4 @@ inline std::int32_t CompareHistRec(void* a, void* b) noexcept {
   return CompareHistRecs(*static_cast<const THistRec*>(a), *static_cast<const THistRec*>(b));
 }
 
-}  // namespace converter
+}  // namespace record

@@ -1,6 +1,6 @@
 #include "record/hist_rec_bounds.h"
 
-namespace converter {
+namespace record {
 
 HistRecFault FaultOfHistRec(const THistRec& rec) noexcept {
   if ((rec.Flags & ~kAllFlags) != 0) return HistRecFault::kFlags;
@@ -10,4 +10,4 @@ HistRecFault FaultOfHistRec(const THistRec& rec) noexcept {
   return HistRecFault::kNone;
 }
 
-}  // namespace converter
+}  // namespace record

@@ -12,7 +12,7 @@
 
 #include "record/hist_rec.h"
 
-namespace converter {
+namespace record {
 
 inline constexpr std::int64_t kLatestTime = 2147483647;
 inline constexpr std::uint16_t kAllFlags =
@@ -30,4 +30,4 @@ enum class HistRecFault {
 
 HistRecFault FaultOfHistRec(const THistRec& rec) noexcept;
 
-}  // namespace converter
+}  // namespace record

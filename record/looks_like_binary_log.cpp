@@ -5,7 +5,7 @@
 #include "record/hist_rec.h"
 #include "record/hist_rec_bounds.h"
 
-namespace converter {
+namespace record {
 
 bool LooksLikeBinaryLog(std::int64_t size, std::string_view head) noexcept {
   if (size % static_cast<std::int64_t>(kHistRecSize) != 0) return false;
@@ -30,4 +30,4 @@ std::string NotABinaryLogOutputMessage(const std::string& name) {
   return "The output file is not a binary log: " + name;
 }
 
-}  // namespace converter
+}  // namespace record

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace converter {
+namespace record {
 
 // How many records at the start of an existing file are looked at.
 inline constexpr std::size_t kRecordsLookedAt = 1024;
@@ -27,4 +27,4 @@ bool PlainFileLooksLikeBinaryLog(const std::string& name, std::int64_t size);
 // The refusal of an output that is no binary log.
 std::string NotABinaryLogOutputMessage(const std::string& name);
 
-}  // namespace converter
+}  // namespace record

@@ -3,24 +3,24 @@
 #include <cstring>
 
 #include "converter/rules/node_address.h"
-#include "mstring/char_set.h"
-#include "mstring/text.h"
-#include "mstring/unix_time.h"
 #include "platform/platform.h"
+#include "support/char_set.h"
+#include "support/text.h"
+#include "support/unix_time.h"
 
 namespace converter {
 namespace {
 
-constexpr mstring::TCharSet kTimestampDelims(" -:");
+constexpr support::TCharSet kTimestampDelims(" -:");
 
 std::uint16_t Field(std::uint16_t word, std::string_view text) noexcept {
   return static_cast<std::uint16_t>(static_cast<std::uint32_t>(
-      StrToIntOr0(mstring::ExtractWordView(word, text, kTimestampDelims))));
+      StrToIntOr0(support::ExtractWordView(word, text, kTimestampDelims))));
 }
 
 std::uint16_t MonthOf(std::string_view name) noexcept {
   if (name.empty()) return 0;
-  const std::size_t at = std::string_view(mstring::MonthAbbrevs).find(name);
+  const std::size_t at = std::string_view(support::MonthAbbrevs).find(name);
   if (at == std::string_view::npos) return 0;
   return static_cast<std::uint16_t>((at + 1 + 2) / 3);
 }
@@ -35,7 +35,7 @@ std::uint16_t MonthOf3(const char* name) noexcept {
   };
   const std::uint32_t k = key(name);
   for (std::uint16_t m = 0; m < 12; ++m) {
-    if (k == key(mstring::MonthAbbrevs.data() + 3 * m)) return static_cast<std::uint16_t>(m + 1);
+    if (k == key(support::MonthAbbrevs.data() + 3 * m)) return static_cast<std::uint16_t>(m + 1);
   }
   return MonthOf(std::string_view(name, 3));
 }
@@ -70,9 +70,9 @@ constexpr std::int64_t kTicksPerSecond = 10000000;
   const std::int64_t shifted = static_cast<std::int64_t>(cache.midnight) +
                                (toUtc ? static_cast<std::int64_t>(bias) * 600000000 : 0);
   const std::int64_t seconds =
-      (shifted - static_cast<std::int64_t>(mstring::kUnixEpochFileTime)) / kTicksPerSecond;
+      (shifted - static_cast<std::int64_t>(support::kUnixEpochFileTime)) / kTicksPerSecond;
   cache.baseInRange = cache.valid &&
-                      shifted >= static_cast<std::int64_t>(mstring::kUnixEpochFileTime) &&
+                      shifted >= static_cast<std::int64_t>(support::kUnixEpochFileTime) &&
                       seconds + 86400 < 2147483647;
   cache.base = cache.baseInRange ? static_cast<std::int32_t>(seconds) : 0;
 }
@@ -137,7 +137,7 @@ bool CanonicalToUnix(std::string_view text, bool toUtc, std::int32_t utcBias,
   std::int64_t fileTime = static_cast<std::int64_t>(cache.midnight) +
                           (hour * std::int64_t{3600} + minute * 60 + second) * 10000000;
   if (toUtc) fileTime += static_cast<std::int64_t>(utcBias) * 600000000;
-  unix = fileTime < 0 ? 0 : mstring::FileTimeToUnix(static_cast<std::uint64_t>(fileTime));
+  unix = fileTime < 0 ? 0 : support::FileTimeToUnix(static_cast<std::uint64_t>(fileTime));
   return true;
 }
 
@@ -147,12 +147,12 @@ bool CanonicalToUnix(std::string_view text, bool toUtc, std::int32_t utcBias,
                                            std::int32_t utcBias) noexcept {
   platform::SystemTime t;
   t.Day = Field(1, text);
-  t.Month = MonthOf(mstring::ExtractWordView(2, text, kTimestampDelims));
+  t.Month = MonthOf(support::ExtractWordView(2, text, kTimestampDelims));
   t.Year = Field(3, text);
   t.Hour = Field(4, text);
   t.Minute = Field(5, text);
   t.Second = Field(6, text);
-  if (!toUtc) return mstring::SystemTimeToUnix(t);
+  if (!toUtc) return support::SystemTimeToUnix(t);
 
   // The shift is a plain offset on the time line, applied to fields that are
   // valid as read: an invalid stamp stays 0 whether or not the run shifts.
@@ -161,7 +161,7 @@ bool CanonicalToUnix(std::string_view text, bool toUtc, std::int32_t utcBias,
   const std::int64_t shifted =
       static_cast<std::int64_t>(fileTime) + static_cast<std::int64_t>(utcBias) * 600000000;
   if (shifted < 0) return 0;
-  return mstring::FileTimeToUnix(static_cast<std::uint64_t>(shifted));
+  return support::FileTimeToUnix(static_cast<std::uint64_t>(shifted));
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 
 #include "converter/rules/log_time.h"
 #include "converter/rules/node_address.h"
-#include "converter/rules/session_texts.h"
 #include "converter/rules/transfers.h"
 #include "converter/scan/line_class.h"
 #include "converter/scan/line_search.h"
 #include "converter/scan/log_lines.h"
+#include "converter/texts/session_texts.h"
 
 namespace converter {
 namespace {
@@ -39,8 +39,8 @@ static_assert(texts::kConnect.upper && !texts::kAnswering.upper && !texts::kDial
 // The direction flags a call line sets.
 std::uint8_t CallFlags(std::string_view line) {
   std::uint8_t flags = 0;
-  if (AtColumn(line, kAnswering, kEventColumn)) flags |= hfIncoming;
-  if (AtColumn(line, kDialling, kEventColumn)) flags |= hfOutgoing;
+  if (AtColumn(line, kAnswering, kEventColumn)) flags |= record::hfIncoming;
+  if (AtColumn(line, kDialling, kEventColumn)) flags |= record::hfOutgoing;
   return flags;
 }
 
@@ -68,7 +68,7 @@ bool IsClosingLine(std::string_view line) {
   return AtColumn(line, kAborted, kEventColumn) || AtColumn(line, kCompleted, kEventColumn);
 }
 
-bool EvaluateSession(const TSession& s, const TParseOptions& options, THistRec& rec) {
+bool EvaluateSession(const TSession& s, const TParseOptions& options, record::THistRec& rec) {
   // The texts any line holds, for the rules that ask only that.
   std::uint16_t any = 0;
   for (std::int32_t i = 0; i < s.Count(); ++i) any |= s.Classes(i);
@@ -90,10 +90,10 @@ bool EvaluateSession(const TSession& s, const TParseOptions& options, THistRec& 
 
   const std::int32_t address = FindLine(s, lcAddress);
   if (address == -1) return false;
-  if (any & lcPasswordProtected) rec.Flags |= hfPasswordProtected;
+  if (any & lcPasswordProtected) rec.Flags |= record::hfPasswordProtected;
   ParseNodeAddress(AddressText(s.Line(address)), rec.Zone, rec.Net, rec.Node, rec.Point);
   AccountTransfers(s, rec);
-  if (any & lcCompletedSuccess) rec.Flags |= hfCompleted;
+  if (any & lcCompletedSuccess) rec.Flags |= record::hfCompleted;
   return true;
 }
 
@@ -109,7 +109,7 @@ TCallLines ParseSessions(TLogSource& source, const TParseOptions& options, TSess
   };
 
   for (;;) {
-    THistRec rec{};
+    record::THistRec rec{};
     std::string_view current;
     std::uint16_t currentClasses = 0;
 
@@ -121,8 +121,8 @@ TCallLines ParseSessions(TLogSource& source, const TParseOptions& options, TSess
       if (IsOpeningLine(current)) break;
     }
 
-    if (Contains(current, kIncomingMark)) rec.Flags |= hfIncoming;
-    if (Contains(current, kOutgoingMark)) rec.Flags |= hfOutgoing;
+    if (Contains(current, kIncomingMark)) rec.Flags |= record::hfIncoming;
+    if (Contains(current, kOutgoingMark)) rec.Flags |= record::hfOutgoing;
     rec.Flags |= callFlags;
 
     // In session: every line up to a closing line or the end of the file.

@@ -26,10 +26,10 @@ struct TParseOptions {
 // Takes the record of every session kept, in log order.
 class TSessionSink {
  public:
-  virtual void Take(const THistRec& rec) = 0;
+  virtual void Take(const record::THistRec& rec) = 0;
   // Takes records in their order, as Take one after the other would.
-  virtual void TakeAll(std::vector<THistRec>&& records) {
-    for (const THistRec& rec : records) Take(rec);
+  virtual void TakeAll(std::vector<record::THistRec>&& records) {
+    for (const record::THistRec& rec : records) Take(rec);
   }
 
  protected:
@@ -38,7 +38,7 @@ class TSessionSink {
 
 // Reduces a complete session to its record. False when the session is to be
 // dropped (a password failure, or no address line).
-bool EvaluateSession(const TSession& session, const TParseOptions& options, THistRec& rec);
+bool EvaluateSession(const TSession& session, const TParseOptions& options, record::THistRec& rec);
 
 // Whether the line closes a session: after it no session is open, so the
 // lines after it parse as a log of their own would, but for the call line

@@ -2,10 +2,9 @@
 
 #include "converter/rules/log_time.h"
 #include "converter/rules/node_address.h"
-#include "converter/rules/session_texts.h"
-#include "mstring/char_set.h"
-#include "mstring/text.h"
-#include "xbase/text.h"
+#include "converter/texts/session_texts.h"
+#include "support/char_set.h"
+#include "support/text.h"
 
 namespace converter::reference {
 namespace {
@@ -30,7 +29,7 @@ std::string_view From(std::string_view line, std::size_t column,
 }
 
 std::string Upper(std::string_view line) {
-  return xbase::UpperAscii(line);
+  return support::UpperAscii(line);
 }
 
 // The test of the text as its rule makes it: contained or at its column, in
@@ -69,10 +68,10 @@ std::int32_t FindLineBothFrom(const TLines& lines, const TSessionText& text1,
 
 // --- Transfers -------------------------------------------------------------
 
-const mstring::TCharSet kTransferDelims(texts::kTransferDelims);
+const support::TCharSet kTransferDelims(texts::kTransferDelims);
 
 std::string Word(std::uint16_t n, std::string_view text) {
-  return mstring::ExtractWord(n, text, kTransferDelims);
+  return support::ExtractWord(n, text, kTransferDelims);
 }
 
 // The word without its last character and without commas.
@@ -103,13 +102,13 @@ void CountFile(std::uint8_t& files) {
   files = static_cast<std::uint8_t>(files + 1);
 }
 
-void AccountSent(const TLines& lines, THistRec& rec) {
+void AccountSent(const TLines& lines, record::THistRec& rec) {
   for (std::int32_t i = FindLine(lines, kSending); i != -1;
        i = FindLineFrom(lines, kSending, i + 1)) {
     const std::string_view transfer =
         From(lines[static_cast<std::size_t>(i)], kSentTransferColumn, 255);
     const std::string size = SizeText(transfer);
-    const std::string name = xbase::FileNameOfPath(
+    const std::string name = support::FileNameOfPath(
         Word(2, transfer) == kSecondName.text ? Word(3, transfer) : Word(1, transfer));
     if (FindLineBothFrom(lines, kSent, name, i) != -1) {
       Add(rec.BytesSent, StrToIntOr0(size));
@@ -118,7 +117,7 @@ void AccountSent(const TLines& lines, THistRec& rec) {
   }
 }
 
-void AccountReceived(const TLines& lines, THistRec& rec) {
+void AccountReceived(const TLines& lines, record::THistRec& rec) {
   const auto count = static_cast<std::int32_t>(lines.size());
   for (std::int32_t i = FindLine(lines, kReceiving); i != -1;
        i = FindLineFrom(lines, kReceiving, i + 1)) {
@@ -146,11 +145,12 @@ void AccountReceived(const TLines& lines, THistRec& rec) {
       const std::string& p = lines[static_cast<std::size_t>(part)];
       const std::size_t column = p.find(kPartOf.text) + 1;
       // From the apostrophe that ends the text.
-      size = SizeDigits(xbase::FileNameOfPath(Word(2, From(p, column + kPartOf.text.size() - 1))));
+      size =
+          SizeDigits(support::FileNameOfPath(Word(2, From(p, column + kPartOf.text.size() - 1))));
       Add(rec.BytesReceived, StrToIntOr0(size));
       Subtract(rec.BytesReceived, offset);
     } else {
-      const std::string name = xbase::FileNameOfPath(Word(1, transfer));
+      const std::string name = support::FileNameOfPath(Word(1, transfer));
       if (FindLineBothFrom(lines, kReceived, name, i) != -1) {
         Add(rec.BytesReceived, StrToIntOr0(size));
         Subtract(rec.BytesReceived, offset);
@@ -215,7 +215,7 @@ bool AnyContains(const TLines& lines, const TSessionText& text) {
 }
 
 // Steps 7 to 14 of a complete session; false when it is dropped.
-bool Evaluate(const TLines& lines, const TParseOptions& options, THistRec& rec) {
+bool Evaluate(const TLines& lines, const TParseOptions& options, record::THistRec& rec) {
   if (AnyContains(lines, kPasswordFailure)) return false;
   const std::string& last = lines.back();
 
@@ -238,7 +238,7 @@ bool Evaluate(const TLines& lines, const TParseOptions& options, THistRec& rec) 
 
   const std::int32_t a = FindLine(lines, kAddress);
   if (a == -1) return false;
-  if (AnyContains(lines, kPasswordProtected)) rec.Flags |= hfPasswordProtected;
+  if (AnyContains(lines, kPasswordProtected)) rec.Flags |= record::hfPasswordProtected;
 
   std::string_view address = From(lines[static_cast<std::size_t>(a)], kAddressColumn, 255);
   while (!address.empty() && static_cast<unsigned char>(address.front()) <= 32) {
@@ -253,25 +253,25 @@ bool Evaluate(const TLines& lines, const TParseOptions& options, THistRec& rec) 
   ParseNodeAddress(address, rec.Zone, rec.Net, rec.Node, rec.Point);
 
   AccountTransfers(lines, rec);
-  if (AnyContains(lines, kCompletedSuccess)) rec.Flags |= hfCompleted;
+  if (AnyContains(lines, kCompletedSuccess)) rec.Flags |= record::hfCompleted;
   return true;
 }
 
 }  // namespace
 
-void AccountTransfers(const std::vector<std::string>& lines, THistRec& rec) {
+void AccountTransfers(const std::vector<std::string>& lines, record::THistRec& rec) {
   AccountSent(lines, rec);
   AccountReceived(lines, rec);
 }
 
-std::vector<THistRec> ParseLog(std::string_view log, const TParseOptions& options) {
-  std::vector<THistRec> records;
+std::vector<record::THistRec> ParseLog(std::string_view log, const TParseOptions& options) {
+  std::vector<record::THistRec> records;
   TReader reader(log);
   TLines lines;
   std::string callLine;
   for (;;) {
     lines.clear();
-    THistRec rec{};
+    record::THistRec rec{};
     std::string current;
 
     for (;;) {
@@ -281,10 +281,10 @@ std::vector<THistRec> ParseLog(std::string_view log, const TParseOptions& option
       if (IsOpeningLine(current)) break;
     }
 
-    if (Has(current, kIncomingMark)) rec.Flags |= hfIncoming;
-    if (Has(current, kOutgoingMark)) rec.Flags |= hfOutgoing;
-    if (Has(callLine, kAnswering)) rec.Flags |= hfIncoming;
-    if (Has(callLine, kDialling)) rec.Flags |= hfOutgoing;
+    if (Has(current, kIncomingMark)) rec.Flags |= record::hfIncoming;
+    if (Has(current, kOutgoingMark)) rec.Flags |= record::hfOutgoing;
+    if (Has(callLine, kAnswering)) rec.Flags |= record::hfIncoming;
+    if (Has(callLine, kDialling)) rec.Flags |= record::hfOutgoing;
 
     for (;;) {
       lines.push_back(current);

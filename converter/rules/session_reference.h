@@ -18,9 +18,9 @@
 namespace converter::reference {
 
 // The records of every session kept from a log, in log order.
-std::vector<THistRec> ParseLog(std::string_view log, const TParseOptions& options);
+std::vector<record::THistRec> ParseLog(std::string_view log, const TParseOptions& options);
 
 // What the sent and received files of one session add to the record.
-void AccountTransfers(const std::vector<std::string>& lines, THistRec& rec);
+void AccountTransfers(const std::vector<std::string>& lines, record::THistRec& rec);
 
 }  // namespace converter::reference

@@ -4,17 +4,16 @@
 #include <vector>
 
 #include "converter/rules/node_address.h"
-#include "converter/rules/session_texts.h"
 #include "converter/scan/confirmations.h"
 #include "converter/scan/transfer_text.h"
-#include "mstring/char_set.h"
-#include "mstring/text.h"
-#include "xbase/text.h"
+#include "converter/texts/session_texts.h"
+#include "support/char_set.h"
+#include "support/text.h"
 
 namespace converter {
 namespace {
 
-constexpr mstring::TCharSet kTransferDelims(texts::kTransferDelims);
+constexpr support::TCharSet kTransferDelims(texts::kTransferDelims);
 
 constexpr std::string_view kPartOf = texts::kPartOf.text;
 constexpr std::string_view kSecondName = texts::kSecondName.text;
@@ -29,7 +28,7 @@ std::string_view From(std::string_view line, std::size_t column,
 }
 
 std::string_view Word(std::uint16_t n, std::string_view text) noexcept {
-  return mstring::ExtractWordView(n, text, kTransferDelims);
+  return support::ExtractWordView(n, text, kTransferDelims);
 }
 
 // The words of a transfer text the rules look at: the first two, and the
@@ -73,7 +72,7 @@ std::int32_t TransferSize(TWords& words) {
 
 // What follows the word's last backslash, colon or NUL, as a view into it.
 std::string_view FileName(std::string_view word) {
-  return word.substr(static_cast<std::size_t>(xbase::LastDelimPos("\\:", word)));
+  return word.substr(static_cast<std::size_t>(support::LastDelimPos("\\:", word)));
 }
 
 // Where the mailer writes the file name in its confirmations, " Sent NAME,"
@@ -116,20 +115,20 @@ TScratch& Scratch() {
   return scratch;
 }
 
-void AddSent(std::int32_t size, THistRec& rec) {
+void AddSent(std::int32_t size, record::THistRec& rec) {
   rec.BytesSent = Add(rec.BytesSent, size);
   ++rec.FilesSent;
 }
 
 // The file sent on line i, counted when a later line confirms it.
-void AccountSentOn(const TSession& s, std::int32_t i, THistRec& rec) {
+void AccountSentOn(const TSession& s, std::int32_t i, record::THistRec& rec) {
   TWords words(From(s.Line(i), texts::kSentTransferColumn, TTransferText::kMaxSize), s.readableEnd);
   const std::string_view name = words.text.FileNameOf(words.secondName ? 3 : 1);
   if (FindLineBothFrom(s, lcSent, name, i, kSentNameAt) != -1) AddSent(TransferSize(words), rec);
 }
 
 // A long session's sent files, their confirmations found at once.
-void AccountSentLong(const TSession& s, THistRec& rec) {
+void AccountSentLong(const TSession& s, record::THistRec& rec) {
   TScratch& scratch = Scratch();
   auto& queries = scratch.queries;
   auto& sizes = scratch.sizes;
@@ -183,7 +182,7 @@ TReceive ReadReceive(const TSession& s, std::int32_t i, TWords& words) {
   return r;
 }
 
-void AddReceive(const TReceive& r, bool confirmed, THistRec& rec) {
+void AddReceive(const TReceive& r, bool confirmed, record::THistRec& rec) {
   if (r.partOf || confirmed) rec.BytesReceived = Sub(Add(rec.BytesReceived, r.size), r.offset);
   if (!r.partOf && confirmed) ++rec.FilesReceived;
   if (r.request) {
@@ -193,7 +192,7 @@ void AddReceive(const TReceive& r, bool confirmed, THistRec& rec) {
 }
 
 // The file received on line i.
-void AccountReceivedOn(const TSession& s, std::int32_t i, THistRec& rec) {
+void AccountReceivedOn(const TSession& s, std::int32_t i, record::THistRec& rec) {
   TWords words(From(s.Line(i), texts::kReceivedTransferColumn, TTransferText::kMaxSize),
                s.readableEnd);
   const TReceive r = ReadReceive(s, i, words);
@@ -204,7 +203,7 @@ void AccountReceivedOn(const TSession& s, std::int32_t i, THistRec& rec) {
 }
 
 // A long session's received files, their confirmations found at once.
-void AccountReceivedLong(const TSession& s, THistRec& rec) {
+void AccountReceivedLong(const TSession& s, record::THistRec& rec) {
   thread_local std::vector<TReceive> receives;
   receives.clear();
   TScratch& scratch = Scratch();
@@ -224,7 +223,7 @@ void AccountReceivedLong(const TSession& s, THistRec& rec) {
 
 }  // namespace
 
-void AccountTransfers(const TSession& session, THistRec& rec) {
+void AccountTransfers(const TSession& session, record::THistRec& rec) {
   if (session.Count() > kShortSession) {
     AccountSentLong(session, rec);
     AccountReceivedLong(session, rec);

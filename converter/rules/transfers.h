@@ -10,6 +10,6 @@ namespace converter {
 // Adds the session's sent and received bytes and files to the record's four
 // transfer fields; nothing else changes. Sums wrap: bytes modulo 2^32, files
 // modulo 256.
-void AccountTransfers(const TSession& session, THistRec& rec);
+void AccountTransfers(const TSession& session, record::THistRec& rec);
 
 }  // namespace converter

@@ -7,7 +7,7 @@ namespace converter {
 TBinaryLogStream::TBinaryLogStream(THistColl& store, std::string fileName) noexcept
     : store_(store), fileName_(std::move(fileName)) {
   try {
-    writer_ = std::make_unique<TBinaryLogWriter>(fileName_, true);
+    writer_ = std::make_unique<record::TBinaryLogWriter>(fileName_, true);
   } catch (...) {
     // No file beside the target: Finish writes it as WriteBinaryLog does.
   }
@@ -24,7 +24,7 @@ void TBinaryLogStream::Added() noexcept {
   const std::int32_t count = store_.Count();
   try {
     for (std::int32_t i = written_; i < count; ++i) {
-      writer_->Add(*static_cast<const THistRec*>(items[i]));
+      writer_->Add(*static_cast<const record::THistRec*>(items[i]));
     }
     written_ = count;
   } catch (...) {

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "converter/run/hist_coll.h"
+#include "converter/run/record_store.h"
 #include "record/binary_log_writer.h"
 
 namespace converter {
@@ -39,7 +39,7 @@ class TBinaryLogStream {
 
   THistColl& store_;
   std::string fileName_;
-  std::unique_ptr<TBinaryLogWriter> writer_;
+  std::unique_ptr<record::TBinaryLogWriter> writer_;
   // The store's records written so far, all in strict order.
   std::int32_t written_ = 0;
 };

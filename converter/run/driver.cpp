@@ -9,21 +9,20 @@
 #include "converter/rules/session_parser.h"
 #include "converter/run/binary_log_stream.h"
 #include "converter/run/console.h"
-#include "converter/run/hist_coll.h"
 #include "converter/run/log_parts.h"
 #include "converter/run/log_pool.h"
 #include "converter/run/output_refusals.h"
+#include "converter/run/record_store.h"
 #include "converter/run/store_sink.h"
 #include "converter/run/thread_settings.h"
 #include "converter/scan/log_source.h"
 #include "converter/scan/simd_paths.h"
-#include "mstring/file_line_reader.h"
-#include "mstring/log_paths.h"
-#include "mstring/text.h"
-#include "mstring/timer.h"
+#include "io/file_line_reader.h"
+#include "io/log_paths.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
-#include "xbase/text.h"
+#include "support/text.h"
+#include "support/timer.h"
 
 namespace converter {
 namespace {
@@ -32,7 +31,7 @@ constexpr char kFill = '\xF9';
 constexpr std::uint16_t kCenterWidth = 70;
 
 std::string Framed(const std::string& text) {
-  return "\xB3 " + mstring::CenterStr(text, kFill, kCenterWidth) + " \xB3\xB0\xB0";
+  return "\xB3 " + support::CenterStr(text, kFill, kCenterWidth) + " \xB3\xB0\xB0";
 }
 
 void WriteUsage(const std::string& programPath) {
@@ -132,13 +131,13 @@ bool ReadLogs(const std::string& directory, const std::vector<std::string>& name
   std::optional<TLogPool> pool;
   if (stream != nullptr) {
     std::vector<std::string> paths;
-    for (const std::string& name : names) paths.push_back(mstring::LogPath(directory, name));
+    for (const std::string& name : names) paths.push_back(io::LogPath(directory, name));
     pool.emplace(std::move(paths), options.parse, options.threading.threads,
                  options.threading.partBytes);
   }
 
   // One buffer for every log read here, each read through it in turn.
-  mstring::TReadBuffer memory;
+  io::TReadBuffer memory;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& fileName = names[i];
     const std::int32_t before = store.Count();
@@ -147,9 +146,8 @@ bool ReadLogs(const std::string& directory, const std::vector<std::string>& name
       if (!TakeLog(*pool, i, fileName, sink, *stream)) return false;
     } else {
       // A compressed log is read as the text it holds, whatever its name.
-      mstring::TFileLineReader reader(mstring::LogPath(directory, fileName), &memory,
-                                      mstring::TFileLineReader::kChunkBytes,
-                                      mstring::TFileBytes::Decompressed);
+      io::TFileLineReader reader(io::LogPath(directory, fileName), &memory,
+                                 io::TFileLineReader::kChunkBytes, io::TFileBytes::Decompressed);
       TReaderSource source(reader);
       if (!sink.ReadLog(fileName, source, options.parse)) return false;
     }
@@ -162,7 +160,7 @@ bool ReadLogs(const std::string& directory, const std::vector<std::string>& name
 // The walk over the logs and the binary log: every error raised here is the
 // run's end. Returns the run's exit code.
 int Convert(const std::string& pattern, const std::string& output, const TRunOptions& options) {
-  const std::string directory = mstring::LogDirectory(pattern);
+  const std::string directory = io::LogDirectory(pattern);
   WriteGlyphs(std::string(66, '\xC4') + std::string(kLineEnd));
   std::optional<platform::DirSearch> search;
   StartSearch(search, pattern, directory);
@@ -204,7 +202,7 @@ int Convert(const std::string& pattern, const std::string& output, const TRunOpt
   }
   WriteGlyphs(std::string(66, '\xCD') + std::string(kLineEnd));
   WriteText("Wasted time: ");
-  WriteText(mstring::ElapsedText() + std::string(kLineEnd));
+  WriteText(support::ElapsedText() + std::string(kLineEnd));
   return kExitOk;
 }
 
@@ -260,7 +258,7 @@ int RunConverter(const std::vector<std::string>& args) {
 
   TRunOptions options;
   std::string joined;
-  for (std::size_t i = 1; i <= n; ++i) joined += " " + xbase::UpperAscii(args[i]);
+  for (std::size_t i = 1; i <= n; ++i) joined += " " + support::UpperAscii(args[i]);
   options.parse.UseUtc = HoldsSwitch(joined, "/USEUTC");
   options.showCount = HoldsSwitch(joined, "/SHOWCOUNT");
 
@@ -270,7 +268,7 @@ int RunConverter(const std::vector<std::string>& args) {
     // pattern matched, and taking the second as the output would overwrite a
     // log. Refuse before anything is touched.
     for (std::size_t i = 3; i <= n; ++i) {
-      const std::string upper = xbase::UpperAscii(args[i]);
+      const std::string upper = support::UpperAscii(args[i]);
       if (!HoldsSwitch(upper, "/USEUTC") && !HoldsSwitch(upper, "/SHOWCOUNT")) {
         return FinishRun(RefuseUsage(args[0], "Not a switch: " + args[i] +
                                                   " (the switches are /UseUTC and /ShowCount;"
@@ -282,7 +280,7 @@ int RunConverter(const std::vector<std::string>& args) {
 
   if (options.parse.UseUtc) options.parse.UtcBias = platform::UtcBiasMinutes();
   options.threading = RunThreadSettings();
-  mstring::StartTimer();
+  support::StartTimer();
 
   try {
     return FinishRun(Convert(args[1], args[2], options));

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "converter/rules/session_texts.h"
 #include "converter/scan/log_source.h"
+#include "converter/texts/session_texts.h"
 
 namespace converter {
 namespace {
@@ -17,14 +17,14 @@ constexpr std::size_t kPartReadBytes = 256 * 1024;
 // Keeps the records of a part.
 class TPartSink final : public TSessionSink {
  public:
-  explicit TPartSink(std::vector<THistRec>& records) noexcept : records_(records) {}
-  void Take(const THistRec& rec) override { records_.push_back(rec); }
+  explicit TPartSink(std::vector<record::THistRec>& records) noexcept : records_(records) {}
+  void Take(const record::THistRec& rec) override { records_.push_back(rec); }
 
  private:
-  std::vector<THistRec>& records_;
+  std::vector<record::THistRec>& records_;
 };
 
-void Parse(mstring::TFileLineReader& reader, const TParseOptions& options, TLogPart& part) {
+void Parse(io::TFileLineReader& reader, const TParseOptions& options, TLogPart& part) {
   TPartSink sink(part.records);
   TReaderSource source(reader);
   try {
@@ -42,9 +42,9 @@ struct TPartRange {
 
 // Parses the bytes of the range of a plain log, reading through `memory`.
 void ParseLogPart(const std::shared_ptr<platform::InputFile>& file, TPartRange range,
-                  const TParseOptions& options, mstring::TReadBuffer& memory, TLogPart& part) {
+                  const TParseOptions& options, io::TReadBuffer& memory, TLogPart& part) {
   try {
-    mstring::TFileLineReader reader(file, range.start, range.end, &memory, kPartReadBytes);
+    io::TFileLineReader reader(file, range.start, range.end, &memory, kPartReadBytes);
     Parse(reader, options, part);
     part.cut = !reader.HoldsUpTo(range.end);
   } catch (...) {
@@ -117,7 +117,7 @@ class TStartScan {
     const std::size_t got = file_.ReadAt(at, bytes_, length);
     start_ = at;
     held_ = got;
-    std::memset(bytes_ + got, 0, mstring::TFileLineReader::kPadding);
+    std::memset(bytes_ + got, 0, io::TFileLineReader::kPadding);
     breaks_.Reset(bytes_, held_);
     if (got < length) {
       // Another process has cut the log: it ends here now, or earlier still.
@@ -136,8 +136,8 @@ class TStartScan {
   std::int64_t start_ = 0;
   std::size_t held_ = 0;
   std::size_t read_ = 512;
-  char bytes_[kWindowBytes + mstring::TFileLineReader::kPadding];
-  mstring::TLineBreakScanner breaks_;
+  char bytes_[kWindowBytes + io::TFileLineReader::kPadding];
+  io::TLineBreakScanner breaks_;
 };
 
 // IsClosingLine looks at the texts at the event column and before them
@@ -243,8 +243,8 @@ std::int64_t TLogBatches::StartAfter(std::size_t batch) {
   return size_;
 }
 
-void TLogBatches::Parse(std::size_t batch, const TParseOptions& options,
-                        mstring::TReadBuffer& memory, TLogPart& part) {
+void TLogBatches::Parse(std::size_t batch, const TParseOptions& options, io::TReadBuffer& memory,
+                        TLogPart& part) {
   try {
     const TFirstStart first = FirstStartOf(batch);
     if (first.at == kFoundCut) {
@@ -283,7 +283,7 @@ void TLogBatches::Parse(std::size_t batch, const TParseOptions& options,
 }
 
 void TakeRecords(TLogPart& part, std::uint8_t& callFlags, TSessionSink& sink) {
-  std::vector<THistRec> records = std::move(part.records);
+  std::vector<record::THistRec> records = std::move(part.records);
   const std::size_t before = std::min(part.calls.recordsBefore, records.size());
   for (std::size_t i = 0; i < before; ++i) records[i].Flags |= callFlags;
   sink.TakeAll(std::move(records));
@@ -310,10 +310,10 @@ void JoinParts(TLogPart& part, TLogPart& later) {
 }
 
 void ParseWholeLog(const std::shared_ptr<platform::InputFile>& file, const TParseOptions& options,
-                   mstring::TReadBuffer& memory, TLogPart& part) {
+                   io::TReadBuffer& memory, TLogPart& part) {
   try {
-    mstring::TFileLineReader reader(file, 0, -1, &memory, mstring::TFileLineReader::kChunkBytes,
-                                    mstring::TFileBytes::Decompressed);
+    io::TFileLineReader reader(file, 0, -1, &memory, io::TFileLineReader::kChunkBytes,
+                               io::TFileBytes::Decompressed);
     Parse(reader, options, part);
   } catch (...) {
     part.error = std::current_exception();

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "converter/rules/session_parser.h"
-#include "mstring/file_line_reader.h"
+#include "io/file_line_reader.h"
 #include "platform/platform.h"
 #include "record/hist_rec.h"
 
@@ -58,7 +58,7 @@ inline constexpr std::int64_t kBatchBytes = 256 * 1024;
 // of the log finds them, and the parts after it, read before the cut perhaps,
 // are passed over, so that the records are those of the log's first sessions.
 struct TLogPart {
-  std::vector<THistRec> records;
+  std::vector<record::THistRec> records;
   TCallLines calls;
   std::exception_ptr error;
   bool cut = false;
@@ -91,7 +91,7 @@ class TLogBatches {
   // Parses the parts of batch `batch` in order, reading through `memory`,
   // into `part` (empty before), joined. Raises nothing: what stops a parse
   // is the part's error.
-  void Parse(std::size_t batch, const TParseOptions& options, mstring::TReadBuffer& memory,
+  void Parse(std::size_t batch, const TParseOptions& options, io::TReadBuffer& memory,
              TLogPart& part);
 
  private:
@@ -121,6 +121,6 @@ class TLogBatches {
 
 // Parses a whole log, decompressed when it is compressed.
 void ParseWholeLog(const std::shared_ptr<platform::InputFile>& file, const TParseOptions& options,
-                   mstring::TReadBuffer& memory, TLogPart& part);
+                   io::TReadBuffer& memory, TLogPart& part);
 
 }  // namespace converter

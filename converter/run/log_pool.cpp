@@ -144,7 +144,7 @@ bool TLogPool::Take(TTask& task) {
 
 void TLogPool::Work() {
   // A thread's buffer serves every part it reads.
-  mstring::TReadBuffer memory;
+  io::TReadBuffer memory;
   std::unique_lock lock(mutex_);
   try {
     for (;;) {
@@ -187,7 +187,7 @@ bool TLogPool::Open(const TTask& task, std::unique_lock<std::mutex>& lock) {
   std::size_t count = 0;
   try {
     log.file = std::make_shared<platform::InputFile>(log.path);
-    log.compressed = mstring::TFileLineReader::IsCompressed(*log.file);
+    log.compressed = io::TFileLineReader::IsCompressed(*log.file);
     if (log.compressed) {
       count = 1;
     } else {
@@ -244,8 +244,7 @@ bool TLogPool::Open(const TTask& task, std::unique_lock<std::mutex>& lock) {
   return true;
 }
 
-bool TLogPool::Run(const TTask& task, mstring::TReadBuffer& memory,
-                   std::unique_lock<std::mutex>& lock) {
+bool TLogPool::Run(const TTask& task, io::TReadBuffer& memory, std::unique_lock<std::mutex>& lock) {
   TLog& log = *logs_[task.log];
   TLogPart& part = log.parts[task.part];
   lock.unlock();

@@ -59,7 +59,7 @@ class TLogPool {
   // Opens the log and cuts it into batches. False when the thread gives the
   // task back (see Work).
   bool Open(const TTask& task, std::unique_lock<std::mutex>& lock);
-  bool Run(const TTask& task, mstring::TReadBuffer& memory, std::unique_lock<std::mutex>& lock);
+  bool Run(const TTask& task, io::TReadBuffer& memory, std::unique_lock<std::mutex>& lock);
   // Under the lock: the log's file is closed, which an open waiting for a
   // file may now have.
   void FileClosed();

@@ -1,6 +1,6 @@
 #include "converter/run/output_refusals.h"
 
-#include "mstring/log_paths.h"
+#include "io/log_paths.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
 #include "record/looks_like_binary_log.h"
@@ -10,7 +10,7 @@ namespace converter {
 std::string OutputRefusal(const std::string& pattern, const std::string& directory,
                           const std::string& output) {
   for (platform::DirSearch logs(pattern); logs.Found(); logs.Next()) {
-    if (platform::IsSameFile(mstring::LogPath(directory, logs.Name()), output)) {
+    if (platform::IsSameFile(io::LogPath(directory, logs.Name()), output)) {
       return "The output file is one of the logs: " + logs.Name();
     }
   }
@@ -26,7 +26,8 @@ std::string OutputRefusal(const std::string& pattern, const std::string& directo
     case platform::FileKind::Regular:
       break;
   }
-  if (!PlainFileLooksLikeBinaryLog(output, facts.Size)) return NotABinaryLogOutputMessage(output);
+  if (!record::PlainFileLooksLikeBinaryLog(output, facts.Size))
+    return record::NotABinaryLogOutputMessage(output);
   return {};
 }
 

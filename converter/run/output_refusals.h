@@ -9,7 +9,7 @@ namespace converter {
 
 // Why the output must not be written over, as the run's stop message, or an
 // empty text when it may be. `directory` is the log pattern's directory, as
-// the logs are opened from it. A plain file is judged by LooksLikeBinaryLog
+// the logs are opened from it. A plain file is judged by record::LooksLikeBinaryLog
 // (record/looks_like_binary_log.h).
 std::string OutputRefusal(const std::string& pattern, const std::string& directory,
                           const std::string& output);

@@ -47,13 +47,13 @@ bool TStoreSink::ReadLog(const std::string& name, TLogSource& log, const TParseO
   return false;
 }
 
-void TStoreSink::Take(const THistRec& rec) {
+void TStoreSink::Take(const record::THistRec& rec) {
   ++counter_;
   if (showCount_) WriteFlushed("\r" + name_ + " - " + PadLeft(counter_, 6));
   AddRecord(store_, rec);
 }
 
-void TStoreSink::TakeAll(std::vector<THistRec>&& records) {
+void TStoreSink::TakeAll(std::vector<record::THistRec>&& records) {
   if (showCount_) {
     for (std::size_t i = 0; i < records.size(); ++i) {
       WriteFlushed("\r" + name_ + " - " + PadLeft(counter_ + static_cast<std::int32_t>(i) + 1, 6));

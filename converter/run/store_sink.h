@@ -8,7 +8,7 @@
 #include <string>
 
 #include "converter/rules/session_parser.h"
-#include "converter/run/hist_coll.h"
+#include "converter/run/record_store.h"
 #include "converter/scan/log_source.h"
 
 namespace converter {
@@ -31,9 +31,9 @@ class TStoreSink final : public TSessionSink {
 
   // With /ShowCount the log's line is rewritten, and flushed, with the count
   // of the log's records so far before the record is stored.
-  void Take(const THistRec& rec) override;
+  void Take(const record::THistRec& rec) override;
   // The same for each record; the store keeps their memory as it is.
-  void TakeAll(std::vector<THistRec>&& records) override;
+  void TakeAll(std::vector<record::THistRec>&& records) override;
 
  private:
   THistColl& store_;

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "converter/rules/session_texts.h"
+#include "converter/texts/session_texts.h"
 
 namespace converter {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "mstring/file_line_reader.h"
+#include "io/file_line_reader.h"
 
 namespace converter {
 
@@ -70,7 +70,7 @@ class TTextSource final : public TLogSource {
 // cut by another process while it is read ends where it was cut.
 class TReaderSource final : public TLogSource {
  public:
-  explicit TReaderSource(mstring::TFileLineReader& reader) noexcept : reader_(reader) {}
+  explicit TReaderSource(io::TFileLineReader& reader) noexcept : reader_(reader) {}
 
   using TLogSource::NextRun;
   std::string_view NextRun(bool& last, const char*& keep) override;
@@ -78,7 +78,7 @@ class TReaderSource final : public TLogSource {
   bool StillHolds(std::string_view line) override;
 
  private:
-  mstring::TFileLineReader& reader_;
+  io::TFileLineReader& reader_;
 };
 
 }  // namespace converter

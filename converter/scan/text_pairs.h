@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "converter/rules/session_texts.h"
+#include "converter/texts/session_texts.h"
 
 namespace converter::scan {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "converter/rules/session_texts.h"
+#include "converter/texts/session_texts.h"
 
 namespace converter {
 

@@ -7,7 +7,7 @@
 
 #include "record/binary_log_order.h"
 #include "record/hist_rec.h"
-#include "xbase/coll.h"
+#include "support/coll.h"
 
 namespace converter {
 namespace {
@@ -21,8 +21,8 @@ void ReferenceSort(void** a, std::int32_t l, std::int32_t r) {
     std::int32_t j = r;
     void* const pivot = a[(l + r) / 2];
     do {
-      while (CompareHistRec(a[i], pivot) < 0) ++i;
-      while (CompareHistRec(a[j], pivot) > 0) --j;
+      while (record::CompareHistRec(a[i], pivot) < 0) ++i;
+      while (record::CompareHistRec(a[j], pivot) > 0) --j;
       if (i <= j) {
         void* const t = a[i];
         a[i] = a[j];
@@ -36,8 +36,8 @@ void ReferenceSort(void** a, std::int32_t l, std::int32_t r) {
   } while (i < r);
 }
 
-THistRec Rec(std::uint32_t start, std::uint16_t node) {
-  THistRec r{};
+record::THistRec Rec(std::uint32_t start, std::uint16_t node) {
+  record::THistRec r{};
   r.Zone = 2;
   r.Net = 5020;
   r.Node = node;
@@ -54,7 +54,7 @@ std::uint32_t Below(std::mt19937& random, std::uint32_t n) {
 struct Shape {
   const char* name;
   std::int32_t count;
-  THistRec (*make)(std::int32_t k, std::int32_t n, std::mt19937& random);
+  record::THistRec (*make)(std::int32_t k, std::int32_t n, std::mt19937& random);
 };
 
 const Shape kShapes[] = {
@@ -82,7 +82,7 @@ const Shape kShapes[] = {
      }},
     {"start ties told apart by the address", 2000,
      [](std::int32_t k, std::int32_t, std::mt19937& random) {
-       THistRec r = Rec(Below(random, 4), static_cast<std::uint16_t>(Below(random, 5)));
+       record::THistRec r = Rec(Below(random, 4), static_cast<std::uint16_t>(Below(random, 5)));
        r.Zone = static_cast<std::uint16_t>(k % 2 == 0 ? 0xFFFF : 1);
        r.Net = static_cast<std::uint16_t>(Below(random, 3));
        r.Point = static_cast<std::uint16_t>(Below(random, 2) == 0 ? 0 : 0x8000);
@@ -121,18 +121,18 @@ const Shape kShapes[] = {
 TEST(SortInLogOrder, GivesTheQuicksortsOrderEqualRecordsIncluded) {
   for (const Shape& shape : kShapes) {
     std::mt19937 random(11);
-    std::vector<THistRec> records;
+    std::vector<record::THistRec> records;
     for (std::int32_t k = 0; k < shape.count; ++k) {
       records.push_back(shape.make(k, shape.count, random));
     }
     std::vector<void*> reference;
-    for (THistRec& r : records) reference.push_back(&r);
+    for (record::THistRec& r : records) reference.push_back(&r);
     std::vector<void*> fast = reference;
     std::vector<void*> bounded = reference;
 
     ReferenceSort(reference.data(), 0, shape.count - 1);
-    SortInLogOrder(fast.data(), shape.count);
-    xbase::SortRange(bounded.data(), 0, shape.count - 1, CompareHistRec);
+    record::SortInLogOrder(fast.data(), shape.count);
+    support::SortRange(bounded.data(), 0, shape.count - 1, record::CompareHistRec);
 
     for (std::size_t k = 0; k < reference.size(); ++k) {
       ASSERT_EQ(fast[k], reference[k]) << shape.name << ", fast sort at " << k;
@@ -145,16 +145,17 @@ TEST(SortInLogOrder, GivesTheQuicksortsOrderEqualRecordsIncluded) {
 // stack: every partition of this shape peels off one record.
 TEST(SortInLogOrder, SortsTheAdversaryOfTheQuicksortWithoutDeepRecursion) {
   constexpr std::int32_t kCount = 300000;
-  std::vector<THistRec> records;
+  std::vector<record::THistRec> records;
   for (std::int32_t k = 0; k < kCount; ++k) {
     const std::int32_t half = kCount / 2;
     records.push_back(Rec(static_cast<std::uint32_t>(k < half ? 2 * k : 2 * (kCount - k) - 1), 1));
   }
   std::vector<void*> items;
-  for (THistRec& r : records) items.push_back(&r);
-  SortInLogOrder(items.data(), kCount);
+  for (record::THistRec& r : records) items.push_back(&r);
+  record::SortInLogOrder(items.data(), kCount);
   for (std::int32_t k = 0; k < kCount; ++k) {
-    ASSERT_EQ(static_cast<const THistRec*>(items[static_cast<std::size_t>(k)])->StartTime, k);
+    ASSERT_EQ(static_cast<const record::THistRec*>(items[static_cast<std::size_t>(k)])->StartTime,
+              k);
   }
 }
 

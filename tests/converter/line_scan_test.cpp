@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "converter/rules/session_texts.h"
 #include "converter/scan/line_class.h"
 #include "converter/scan/line_scan.h"
 #include "converter/scan/text_pairs.h"
+#include "converter/texts/session_texts.h"
 #include "tests/converter/on_asked_simd_path.h"
 
 namespace converter {

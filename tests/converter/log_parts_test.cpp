@@ -203,7 +203,7 @@ TEST_F(LogParts, ACallLineReachesThePartsAfterIt) {
   for (std::size_t i = 0; i < joined.size(); ++i) {
     std::uint16_t flags = 0;
     std::memcpy(&flags, joined[i].data() + 26, 2);
-    EXPECT_EQ(flags, i < 20 ? hfOutgoing : hfIncoming) << "session " << i;
+    EXPECT_EQ(flags, i < 20 ? record::hfOutgoing : record::hfIncoming) << "session " << i;
   }
 }
 

@@ -12,9 +12,9 @@ namespace converter {
 
 struct TImages final : TSessionSink {
   std::vector<std::string> images;
-  void Take(const THistRec& rec) override {
-    unsigned char image[kHistRecSize];
-    EncodeHistRec(rec, image);
+  void Take(const record::THistRec& rec) override {
+    unsigned char image[record::kHistRecSize];
+    record::EncodeHistRec(rec, image);
     images.emplace_back(reinterpret_cast<const char*>(image), sizeof image);
   }
 };

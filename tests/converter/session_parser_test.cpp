@@ -12,7 +12,7 @@
 #include "converter/rules/session_parser.h"
 #include "converter/rules/session_reference.h"
 #include "converter/scan/log_source.h"
-#include "mstring/file_line_reader.h"
+#include "io/file_line_reader.h"
 #include "platform/errors.h"
 #include "tests/converter/log_maker.h"
 
@@ -39,19 +39,19 @@ std::string Log(std::initializer_list<std::string_view> lines, std::string_view 
 // A record as one text: the start in seconds from 10:00:00, the duration, the
 // flags (Incoming, Outgoing, Completed, Password-protected), the address, the
 // bytes and files received and sent.
-std::string Show(const THistRec& r) {
+std::string Show(const record::THistRec& r) {
   char text[160];
   std::snprintf(text, sizeof text, "@%d +%d %c%c%c%c %d:%d/%d.%d r%d/%d s%d/%d", r.StartTime - k10h,
-                r.Duration, r.Flags & hfIncoming ? 'I' : '-', r.Flags & hfOutgoing ? 'O' : '-',
-                r.Flags & hfCompleted ? 'C' : '-', r.Flags & hfPasswordProtected ? 'P' : '-',
-                r.Zone, r.Net, r.Node, r.Point, r.BytesReceived, r.FilesReceived, r.BytesSent,
-                r.FilesSent);
+                r.Duration, r.Flags & record::hfIncoming ? 'I' : '-',
+                r.Flags & record::hfOutgoing ? 'O' : '-', r.Flags & record::hfCompleted ? 'C' : '-',
+                r.Flags & record::hfPasswordProtected ? 'P' : '-', r.Zone, r.Net, r.Node, r.Point,
+                r.BytesReceived, r.FilesReceived, r.BytesSent, r.FilesSent);
   return text;
 }
 
 struct TRecords final : TSessionSink {
   std::vector<std::string> shown;
-  void Take(const THistRec& rec) override { shown.push_back(Show(rec)); }
+  void Take(const record::THistRec& rec) override { shown.push_back(Show(rec)); }
 };
 
 // The records of a log given in runs of `runBytes`, which the rules as
@@ -62,7 +62,7 @@ std::vector<std::string> Parse(std::string_view log, std::size_t runBytes = kRun
   TRecords records;
   ParseSessions(source, options, records);
   std::vector<std::string> plain;
-  for (const THistRec& rec : reference::ParseLog(log, options)) plain.push_back(Show(rec));
+  for (const record::THistRec& rec : reference::ParseLog(log, options)) plain.push_back(Show(rec));
   EXPECT_EQ(records.shown, plain) << "the rules as written";
   return records.shown;
 }
@@ -257,7 +257,7 @@ TEST(ParseSessions, AFileReadInSmallChunksGivesTheRecordsOfItsBytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << log;
     TRecords records;
     {
-      mstring::TFileLineReader reader(file.string(), nullptr, seed % 23 + 1);
+      io::TFileLineReader reader(file.string(), nullptr, seed % 23 + 1);
       TReaderSource source(reader);
       ParseSessions(source, {}, records);
     }

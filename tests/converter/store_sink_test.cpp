@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "converter/run/hist_coll.h"
+#include "converter/run/record_store.h"
 #include "converter/run/store_sink.h"
 #include "converter/scan/log_source.h"
 #include "platform/errors.h"

@@ -7,11 +7,10 @@
 #include <random>
 #include <string>
 
-#include "converter/rules/session_texts.h"
-#include "mstring/char_set.h"
-#include "mstring/text.h"
+#include "converter/texts/session_texts.h"
+#include "support/char_set.h"
+#include "support/text.h"
 #include "tests/converter/on_asked_simd_path.h"
-#include "xbase/text.h"
 
 namespace converter {
 namespace {
@@ -22,7 +21,7 @@ using TransferText = OnAskedSimdPath;
 // length up to the limit, with the delimiters and path stops everywhere and
 // words across the 64-byte blocks the masks are made of.
 TEST_F(TransferText, WordsAndNamesAsTheWordRulesGiveThem) {
-  const mstring::TCharSet delims(texts::kTransferDelims);
+  const support::TCharSet delims(texts::kTransferDelims);
   const std::string alphabet =
       std::string(texts::kTransferDelims) + std::string(texts::kPathStops) + "\\-ab.,0";
   std::mt19937 random(7);
@@ -40,8 +39,8 @@ TEST_F(TransferText, WordsAndNamesAsTheWordRulesGiveThem) {
     TTransferText inPlace(inMemory, memory.data() + memory.size());
     for (int n = 1; n <= 4; ++n) {
       const std::string_view word =
-          mstring::ExtractWordView(static_cast<std::uint16_t>(n), text, delims);
-      const std::string name = xbase::FileNameOfPath(word);
+          support::ExtractWordView(static_cast<std::uint16_t>(n), text, delims);
+      const std::string name = support::FileNameOfPath(word);
       for (TTransferText* t : {&alone, &inPlace}) {
         ASSERT_EQ(t->Word(n), word) << round << " word " << n;
         ASSERT_EQ(t->FileNameOf(n), name) << round << " name " << n;

@@ -23,8 +23,8 @@ struct Session {
     for (const std::string& e : events) texts.push_back(Line(e));
     for (const std::string& t : texts) views.emplace_back(t);
   }
-  THistRec Account() const {
-    THistRec rec{};
+  record::THistRec Account() const {
+    record::THistRec rec{};
     AccountTransfers(TClassifiedSession(views).View(), rec);
     return rec;
   }
@@ -40,12 +40,12 @@ struct Transfer {
 // The sums of the session's transfers, which the rules as written give too.
 void ExpectTransfer(const std::vector<std::string>& events, const Transfer& want) {
   const Session session(events);
-  const THistRec rec = session.Account();
+  const record::THistRec rec = session.Account();
   EXPECT_EQ(rec.BytesReceived, want.bytesReceived);
   EXPECT_EQ(rec.FilesReceived, want.filesReceived);
   EXPECT_EQ(rec.BytesSent, want.bytesSent);
   EXPECT_EQ(rec.FilesSent, want.filesSent);
-  THistRec plain{};
+  record::THistRec plain{};
   reference::AccountTransfers(session.texts, plain);
   EXPECT_EQ(plain.BytesReceived, want.bytesReceived);
   EXPECT_EQ(plain.FilesReceived, want.filesReceived);

@@ -55,13 +55,12 @@ class Cli : public ::testing::Test {
     fs::create_directories(dir_);
     std::string bytes;
     for (const int node : {1, 2, 3}) {
-      converter::THistRec rec{};
+      record::THistRec rec{};
       rec.Zone = 2;
       rec.Net = 5020;
       rec.Node = static_cast<std::uint16_t>(node);
       rec.StartTime = 1068336000 + node * 86400;  // 2003-11-10, -11, -12
-      rec.Flags =
-          node == 2 ? converter::hfOutgoing : converter::hfIncoming | converter::hfCompleted;
+      rec.Flags = node == 2 ? record::hfOutgoing : record::hfIncoming | record::hfCompleted;
       bytes += Images({rec});
     }
     log_ = Write("log.bin", bytes);
@@ -419,7 +418,7 @@ TEST_F(Cli, OutputsOfTheirOwnKindAreWritten) {
 TEST_F(Cli, MergeKeepsEachRecordOnceAndFiltersAfterTheSort) {
   const std::string twice = Path("twice.bin");
   ASSERT_EQ(RunWith({"merge", "-o", twice, log_, log_}).code, kExitOk);
-  ASSERT_EQ(Read(twice).size(), 6 * converter::kHistRecSize);
+  ASSERT_EQ(Read(twice).size(), 6 * record::kHistRecSize);
   // The log's records are nodes 1, 2 and 3 on 2003-11-10, -11 and -12.
   const std::string once = Path("once.bin");
   struct Case {
@@ -440,7 +439,7 @@ TEST_F(Cli, MergeKeepsEachRecordOnceAndFiltersAfterTheSort) {
     args.push_back(twice);
     const Result r = RunWith(args);
     EXPECT_EQ(r.code, kExitOk) << r.err;
-    EXPECT_EQ(Read(once).size(), c.records * converter::kHistRecSize) << c.records;
+    EXPECT_EQ(Read(once).size(), c.records * record::kHistRecSize) << c.records;
   }
   // In place, the history counted twice is the log again.
   EXPECT_EQ(RunWith({"merge", "--unique", "-o", twice, twice}).code, kExitOk);

@@ -7,7 +7,7 @@
 namespace kelvostat {
 namespace {
 
-using converter::THistRec;
+using record::THistRec;
 
 THistRec At(std::uint16_t zone, std::uint16_t net, std::uint16_t node, std::uint16_t point) {
   THistRec rec{};
@@ -89,9 +89,9 @@ THistRec Session(std::int64_t start, std::uint16_t flags) {
 }
 
 TEST(RecordFilter, FlagsAndDaysNarrowAndCombine) {
-  using converter::hfCompleted;
-  using converter::hfIncoming;
-  using converter::hfOutgoing;
+  using record::hfCompleted;
+  using record::hfIncoming;
+  using record::hfOutgoing;
   const std::int64_t day = *ParseDate("2003-11-10") * kSecondsPerDay;
   const THistRec inDone = Session(day, hfIncoming | hfCompleted);
   const THistRec inFailed = Session(day + 86399, hfIncoming);

@@ -16,7 +16,7 @@
 namespace kelvostat {
 namespace {
 
-using converter::THistRec;
+using record::THistRec;
 using namespace test_records;
 
 // The images in the order of their bytes: which records, however ordered.
@@ -38,7 +38,7 @@ TEST(AddToHistory, CountsWhatIsAddedAndWhatIsHeld) {
   cut.Duration = 10;
   cut.BytesReceived = 40;
   THistRec otherFlags = night1[1];
-  otherFlags.Flags = converter::hfIncoming;
+  otherFlags.Flags = record::hfIncoming;
   struct Case {
     const char* name;
     Records held;

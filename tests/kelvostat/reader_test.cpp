@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "mstring/gzip_inflater.h"
+#include "io/gzip_inflater.h"
 #include "platform/errors.h"
-#include "tests/support/gzip_bytes.h"
+#include "tests/common/gzip_bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace kelvostat {
 namespace {
 
-using converter::kHistRecSize;
-using converter::THistRec;
+using record::kHistRecSize;
+using record::THistRec;
 
 THistRec Numbered(std::uint32_t i) {
   THistRec rec{};
@@ -33,10 +33,10 @@ THistRec Numbered(std::uint32_t i) {
 }
 
 std::string Image(std::uint32_t count, std::size_t trailing) {
-  std::string bytes(count * converter::kHistRecSize + trailing, '\x7f');
+  std::string bytes(count * record::kHistRecSize + trailing, '\x7f');
   for (std::uint32_t i = 0; i < count; ++i) {
-    converter::EncodeHistRec(
-        Numbered(i), reinterpret_cast<unsigned char*>(bytes.data()) + i * converter::kHistRecSize);
+    record::EncodeHistRec(
+        Numbered(i), reinterpret_cast<unsigned char*>(bytes.data()) + i * record::kHistRecSize);
   }
   return bytes;
 }
@@ -133,8 +133,7 @@ TEST(ReadRecords, ARecordTheConverterCannotWriteIsNoBinaryLog) {
     odd.Flags = c.flags;
     std::string bytes = Image(static_cast<std::uint32_t>(kChunkRecords + 3), 0);
     const std::size_t at = kChunkRecords + 1;
-    converter::EncodeHistRec(odd,
-                             reinterpret_cast<unsigned char*>(bytes.data()) + at * kHistRecSize);
+    record::EncodeHistRec(odd, reinterpret_cast<unsigned char*>(bytes.data()) + at * kHistRecSize);
     PieceSource source(bytes, {std::size_t{1} << 20});
     Collected got;
     try {
@@ -237,9 +236,9 @@ TEST(ReadRecords, ADamagedOrCutCompressedLogRaisesTheInflatersText) {
     std::string texts[2];
   } cases[] = {
       {packed.substr(0, packed.size() - 9),
-       {mstring::TGzipInflater::kCutShort, mstring::TGzipInflater::kCutShort}},
-      {damaged, {mstring::TGzipInflater::kDamaged, mstring::TGzipInflater::kDamaged}},
-      {"\x1F\x8B", {mstring::TGzipInflater::kCutShort, mstring::TGzipInflater::kDamaged}},
+       {io::TGzipInflater::kCutShort, io::TGzipInflater::kCutShort}},
+      {damaged, {io::TGzipInflater::kDamaged, io::TGzipInflater::kDamaged}},
+      {"\x1F\x8B", {io::TGzipInflater::kCutShort, io::TGzipInflater::kDamaged}},
   };
   for (const auto& c : cases) {
     PieceSource source(c.bytes, {4096});

@@ -10,11 +10,11 @@
 namespace kelvostat {
 namespace {
 
-using converter::hfCompleted;
-using converter::hfIncoming;
-using converter::hfOutgoing;
-using converter::hfPasswordProtected;
-using converter::THistRec;
+using record::hfCompleted;
+using record::hfIncoming;
+using record::hfOutgoing;
+using record::hfPasswordProtected;
+using record::THistRec;
 
 class StringSink : public TextSink {
  public:

@@ -10,13 +10,12 @@
 
 namespace kelvostat::test_records {
 
-using Records = std::vector<converter::THistRec>;
+using Records = std::vector<record::THistRec>;
 
 // A completed incoming session of 2:5020/node that started `start`; `bytes`
 // tells sessions of one address and start apart.
-inline converter::THistRec Session(std::uint16_t node, std::int32_t start,
-                                   std::int32_t bytes = 100) {
-  converter::THistRec rec{};
+inline record::THistRec Session(std::uint16_t node, std::int32_t start, std::int32_t bytes = 100) {
+  record::THistRec rec{};
   rec.Zone = 2;
   rec.Net = 5020;
   rec.Node = node;
@@ -24,16 +23,16 @@ inline converter::THistRec Session(std::uint16_t node, std::int32_t start,
   rec.Duration = 30;
   rec.BytesReceived = bytes;
   rec.FilesReceived = 1;
-  rec.Flags = converter::hfIncoming | converter::hfCompleted;
+  rec.Flags = record::hfIncoming | record::hfCompleted;
   return rec;
 }
 
 // The records' bytes, as a binary log holds them.
 inline std::string Images(const Records& records) {
   std::string bytes;
-  for (const converter::THistRec& rec : records) {
-    unsigned char image[converter::kHistRecSize];
-    converter::EncodeHistRec(rec, image);
+  for (const record::THistRec& rec : records) {
+    unsigned char image[record::kHistRecSize];
+    record::EncodeHistRec(rec, image);
     bytes.append(reinterpret_cast<const char*>(image), sizeof image);
   }
   return bytes;

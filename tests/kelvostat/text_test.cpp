@@ -55,7 +55,7 @@ TEST(Text, Throughput) {
 }
 
 TEST(Text, RecordFields) {
-  converter::THistRec rec{};
+  record::THistRec rec{};
   rec.Zone = 65535;
   rec.Net = 5020;
   rec.Node = 0;
@@ -69,7 +69,7 @@ TEST(Text, RecordFields) {
   EXPECT_EQ(DateTimeText(0).View(), "1970-01-01 00:00:00");
   EXPECT_EQ(DateText(-1).View(), "1969-12-31");
   EXPECT_EQ(FlagsText(0).View(), "----");
-  EXPECT_EQ(FlagsText(converter::hfIncoming | converter::hfCompleted).View(), "I-C-");
+  EXPECT_EQ(FlagsText(record::hfIncoming | record::hfCompleted).View(), "I-C-");
   EXPECT_EQ(FlagsText(0xFFFF).View(), "IOCP");
 }
 

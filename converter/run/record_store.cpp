@@ -1,0 +1,60 @@
+#include "converter/run/record_store.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "record/binary_log_order.h"
+#include "record/binary_log_writer.h"
+
+namespace converter {
+
+THistColl::~THistColl() {
+  // The items go with their blocks; the base only has to drop the pointers.
+  Clear();
+}
+
+void THistColl::FreeItem(void*) {}
+
+void THistColl::AddRecord(const record::THistRec& rec) {
+  if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
+    blocks_.emplace_back().reserve(kBlockRecords);
+  }
+  std::vector<record::THistRec>& block = blocks_.back();
+  block.push_back(rec);
+  InsertAt(Count(), &block.back());
+}
+
+void THistColl::AdoptRecords(std::vector<record::THistRec>&& records) {
+  if (records.empty()) return;
+  const std::int64_t count = std::int64_t{Count()} + static_cast<std::int64_t>(records.size());
+  if (count > Capacity() && count <= std::numeric_limits<std::int32_t>::max()) {
+    SetCapacity(
+        static_cast<std::int32_t>(std::max<std::int64_t>(count, std::int64_t{Capacity()} * 5 / 4)));
+  }
+  // The records' own memory is the new block. Records added one by one may
+  // fill its room, which never moves them.
+  blocks_.push_back(std::move(records));
+  for (record::THistRec& rec : blocks_.back()) InsertAt(Count(), &rec);
+}
+
+bool InStrictOrder(const THistColl& store, std::int32_t from) {
+  void* const* items = store.Items();
+  for (std::int32_t i = std::max(from, 1); i < store.Count(); ++i) {
+    if (record::CompareHistRec(items[i - 1], items[i]) >= 0) return false;
+  }
+  return true;
+}
+
+void WriteBinaryLog(THistColl& store, const std::string& fileName) {
+  // Logs are read oldest first, so their records mostly come in order.
+  if (!InStrictOrder(store)) store.SortWith(record::SortInLogOrder);
+
+  record::TBinaryLogWriter file(fileName);
+  void* const* items = store.Items();
+  for (std::int32_t i = 0; i < store.Count(); ++i)
+    file.Add(*static_cast<const record::THistRec*>(items[i]));
+  file.Commit();
+}
+
+}  // namespace converter

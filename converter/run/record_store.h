@@ -1,0 +1,58 @@
+// The run's record store and the binary log it is written to.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "record/hist_rec.h"
+#include "support/coll.h"
+
+namespace converter {
+
+// A collection of session records in the order the parser met them. Its
+// items point at 28-byte records that the store keeps in blocks of its own,
+// so that a run of millions of sessions costs little more than the records
+// themselves; releasing an item is releasing its block, which the store does
+// when it goes.
+class THistColl : public support::TColl {
+ public:
+  THistColl() = default;
+  ~THistColl() override;
+
+  // Copies a record to the end of the store.
+  void AddRecord(const record::THistRec& rec);
+  // Takes records to the end of the store, in their order, without a copy:
+  // they become a block of the store's own.
+  void AdoptRecords(std::vector<record::THistRec>&& records);
+
+  const record::THistRec& RecordAt(std::int32_t index) const {
+    return *static_cast<const record::THistRec*>(ItemAt(index));
+  }
+
+  // Records belong to the store's blocks, not to the items.
+  void FreeItem(void* item) override;
+
+ private:
+  // A block never grows beyond the room it was given, so that its records
+  // stay where the items point.
+  static constexpr std::size_t kBlockRecords = 4096;
+  std::vector<std::vector<record::THistRec>> blocks_;
+};
+
+inline void AddRecord(THistColl& store, const record::THistRec& rec) {
+  store.AddRecord(rec);
+}
+
+// Whether every record from index `from` on comes strictly after the one
+// before it. The sort leaves a store in strict order as it stands, so it is
+// not sorted; records with equal keys always go through the sort, which
+// decides their order.
+bool InStrictOrder(const THistColl& store, std::int32_t from = 0);
+
+// Sorts the store into binary log order and writes every record to the
+// named file, whole or not at all (platform::WholeFileWriter): the file holds
+// this store's records and nothing else, or is left as it was. Raises
+// platform::EInOutError when the file cannot be created, written or closed.
+void WriteBinaryLog(THistColl& store, const std::string& fileName);
+
+}  // namespace converter

@@ -1,0 +1,72 @@
+// The bytes of a gzip-compressed file, decompressed a chunk at a time as they
+// are asked for: the file is read through a small buffer of its own, and
+// only zlib's window and that buffer are held, whatever the file's length.
+// Several gzip members back to back are one stream of bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace io {
+
+// True when the bytes start with gzip's magic, 1F 8B.
+bool HasGzipMagic(const char* bytes, std::size_t length) noexcept;
+
+// Where compressed bytes come from: up to `length` bytes, fewer whenever the
+// source likes, 0 only at its end. Raises what reading raises.
+class TCompressedInput {
+ public:
+  virtual ~TCompressedInput() = default;
+  virtual std::size_t Read(unsigned char* buffer, std::size_t length) = 0;
+};
+
+class TGzipInflater {
+ public:
+  // The texts of the errors raised (as platform::Exception): a stream that
+  // zlib finds damaged (a bad header, bad data, a wrong check sum), and a
+  // file that ends before its last member does.
+  static const std::string kDamaged;
+  static const std::string kCutShort;
+
+  // Decompresses `file` from its first byte, reading at most `chunkBytes`
+  // (>= 1) of it at a time.
+  TGzipInflater(platform::InputFile& file, std::size_t chunkBytes);
+  // Decompresses what `input` gives, from its first byte to its end, asking
+  // for at most `chunkBytes` (>= 1) at a time: a pipe or standard input.
+  TGzipInflater(TCompressedInput& input, std::size_t chunkBytes);
+  ~TGzipInflater();
+  TGzipInflater(const TGzipInflater&) = delete;
+  TGzipInflater& operator=(const TGzipInflater&) = delete;
+
+  // Decompresses up to `length` bytes into `out`; fewer only at the end of
+  // the last member, after which Finished() is true. A damaged or cut stream
+  // raises platform::Exception, a failed read platform::EOSError, memory
+  // that zlib cannot get std::bad_alloc.
+  std::size_t Read(char* out, std::size_t length);
+  bool Finished() const noexcept { return finished_; }
+
+ private:
+  // zlib's stream and the input's buffer; raises what construction raises.
+  void Start();
+  // Reads the next piece of the input; false at its end.
+  bool Refill();
+
+  struct TStream;
+  // The input of a file, when the inflater made it.
+  std::unique_ptr<TCompressedInput> fileInput_;
+  TCompressedInput& source_;
+  std::unique_ptr<TStream> stream_;
+  std::unique_ptr<unsigned char[]> input_;
+  std::size_t inputBytes_;
+  // The input has given all it had (a file: its length when it was opened,
+  // or less where it has been cut since).
+  bool inputEnded_ = false;
+  bool memberEnded_ = false;
+  bool finished_ = false;
+};
+
+}  // namespace io
