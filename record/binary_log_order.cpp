@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "record/hist_rec.h"
@@ -36,6 +39,48 @@ bool SameKey(const Entry& a, const Entry& b) noexcept {
   return a.high == b.high && a.low == b.low;
 }
 
+// ---- work on several threads
+
+// Runs `first` on a thread of its own while `second` runs on this one, when
+// `threads` allows another; on this thread alone, one after the other, when
+// it does not or no thread can be started. An exception of either is
+// raised here, the first one's first, after both have ended.
+template <class First, class Second>
+void BothAtOnce(unsigned threads, First&& first, Second&& second) {
+  if (threads > 1) {
+    std::exception_ptr failure;
+    std::thread other;
+    try {
+      other = std::thread([&] {
+        try {
+          first();
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the work is done here all the same.
+    }
+    if (other.joinable()) {
+      std::exception_ptr own;
+      try {
+        second();
+      } catch (...) {
+        own = std::current_exception();
+      }
+      other.join();
+      if (failure) std::rethrow_exception(failure);
+      if (own) std::rethrow_exception(own);
+      return;
+    }
+  }
+  first();
+  second();
+}
+
+// Parts smaller than this are not worth a thread of their own.
+constexpr std::size_t kParallelEntries = std::size_t{1} << 16;
+
 // ---- the fast sort, for entries whose keys are all different
 
 constexpr unsigned kDigits = 12;  // bytes of the key, the lowest first
@@ -45,33 +90,77 @@ unsigned Digit(const Entry& e, unsigned d) noexcept {
                : static_cast<unsigned>(e.high >> (8 * (d - 4))) & 0xFFU;
 }
 
-// Least significant byte first, each pass stable; a byte that all entries
-// have alike takes no pass. scratch holds at least n entries. A few entries
-// are sorted by comparing them, cheaper than counting their bytes.
-void RadixSort(Entry* a, std::size_t n, Entry* scratch) {
-  if (n < 256) {
-    std::sort(a, a + n, Before);
+// The entries in key order, in place: the most significant byte first, each
+// byte's buckets sorted on by the next one (entries with equal keys end up
+// side by side, in no particular order). A byte that all entries have alike
+// takes no pass; a few entries are sorted by comparing them, cheaper than
+// counting their bytes. Buckets go to other threads while `threads` allows.
+void RadixSort(Entry* a, std::size_t n, unsigned threads, unsigned digit = kDigits - 1) {
+  for (;;) {
+    if (n < 256) {
+      std::sort(a, a + n, Before);
+      return;
+    }
+    std::array<std::size_t, 256> count{};
+    for (std::size_t k = 0; k < n; ++k) ++count[Digit(a[k], digit)];
+    if (count[Digit(a[0], digit)] == n) {
+      if (digit == 0) return;
+      --digit;
+      continue;
+    }
+    // Each entry swapped straight into its bucket: next[b] is where bucket
+    // b's next entry goes, end[b] where the bucket ends.
+    std::array<std::size_t, 256> next{};
+    std::array<std::size_t, 256> end{};
+    std::size_t sum = 0;
+    for (unsigned b = 0; b < 256; ++b) {
+      next[b] = sum;
+      sum += count[b];
+      end[b] = sum;
+    }
+    for (unsigned b = 0; b < 256; ++b) {
+      while (next[b] < end[b]) {
+        Entry e = a[next[b]];
+        unsigned to = Digit(e, digit);
+        while (to != b) {
+          std::swap(e, a[next[to]++]);
+          to = Digit(e, digit);
+        }
+        a[next[b]++] = e;
+      }
+    }
+    if (digit == 0) return;
+    // The buckets, each on by the next byte: split between this thread and
+    // another, half the entries each, while threads are left to share.
+    std::size_t from = 0;
+    if (threads > 1 && n >= 2 * kParallelEntries) {
+      std::size_t half = 0;
+      unsigned cut = 0;
+      while (cut < 256 && 2 * (half + count[cut]) <= n) half += count[cut++];
+      if (cut > 0 && half > 0 && half < n) {
+        const unsigned mine = threads / 2;
+        BothAtOnce(
+            threads,
+            [&] {
+              std::size_t start = 0;
+              for (unsigned b = 0; b < cut; start += count[b], ++b) {
+                if (count[b] > 1) RadixSort(a + start, count[b], threads - mine, digit - 1);
+              }
+            },
+            [&] {
+              std::size_t start = half;
+              for (unsigned b = cut; b < 256; start += count[b], ++b) {
+                if (count[b] > 1) RadixSort(a + start, count[b], mine, digit - 1);
+              }
+            });
+        return;
+      }
+    }
+    for (unsigned b = 0; b < 256; from += count[b], ++b) {
+      if (count[b] > 1) RadixSort(a + from, count[b], 1, digit - 1);
+    }
     return;
   }
-  std::vector<std::array<std::uint32_t, 256>> counts(kDigits);
-  for (std::size_t k = 0; k < n; ++k) {
-    for (unsigned d = 0; d < kDigits; ++d) ++counts[d][Digit(a[k], d)];
-  }
-  Entry* from = a;
-  Entry* to = scratch;
-  for (unsigned d = 0; d < kDigits; ++d) {
-    std::array<std::uint32_t, 256>& count = counts[d];
-    if (count[Digit(from[0], d)] == n) continue;
-    std::uint32_t sum = 0;
-    for (std::uint32_t& c : count) {
-      const std::uint32_t here = c;
-      c = sum;
-      sum += here;
-    }
-    for (std::size_t k = 0; k < n; ++k) to[count[Digit(from[k], d)]++] = from[k];
-    std::swap(from, to);
-  }
-  if (from != a) std::copy(from, from + n, a);
 }
 
 // ---- the quicksort, where keys are shared
@@ -86,11 +175,12 @@ std::int32_t SharedIn(const Entry* a, std::int32_t l, std::int32_t r) noexcept {
 // entry in the middle slot, the parts sorted each on its own, the smaller
 // one by recursion. shared counts the entries of l..r marked kShared; a part
 // without any holds keys of their own only, and the quicksort would leave it
-// in the one sorted order of its keys.
-void QuickSort(Entry* a, std::int32_t l, std::int32_t r, std::int32_t shared, Entry* scratch) {
+// in the one sorted order of its keys. The parts of a step are apart, so a
+// large one may be sorted on another thread while `threads` allows.
+void QuickSort(Entry* a, std::int32_t l, std::int32_t r, std::int32_t shared, unsigned threads) {
   for (;;) {
     if (shared == 0) {
-      RadixSort(a + l, static_cast<std::size_t>(r - l + 1), scratch);
+      RadixSort(a + l, static_cast<std::size_t>(r - l + 1), threads);
       return;
     }
     std::int32_t i = l;
@@ -107,59 +197,98 @@ void QuickSort(Entry* a, std::int32_t l, std::int32_t r, std::int32_t shared, En
     } while (i <= j);
     // Between the parts stands at most one entry, in its final place.
     const std::int32_t between = j + 1 < i ? SharedIn(a, j + 1, i - 1) : 0;
-    if (j - l < r - i) {
-      const std::int32_t left = SharedIn(a, l, j);
-      if (l < j) QuickSort(a, l, j, left, scratch);
+    const bool leftSmaller = j - l < r - i;
+    const std::int32_t small = leftSmaller ? SharedIn(a, l, j) : SharedIn(a, i, r);
+    const std::int32_t large = shared - small - between;
+    const auto sortLeft = [&, a, l, j](std::int32_t count, unsigned t) {
+      if (l < j) QuickSort(a, l, j, count, t);
+    };
+    const auto sortRight = [&, a, i, r](std::int32_t count, unsigned t) {
+      if (i < r) QuickSort(a, i, r, count, t);
+    };
+    const std::int32_t smallSize = leftSmaller ? j - l + 1 : r - i + 1;
+    if (threads > 1 && static_cast<std::size_t>(smallSize) >= kParallelEntries) {
+      const unsigned mine = threads / 2;
+      const std::int32_t leftShared = leftSmaller ? small : large;
+      const std::int32_t rightShared = leftSmaller ? large : small;
+      BothAtOnce(
+          threads, [&] { sortLeft(leftShared, threads - mine); },
+          [&] { sortRight(rightShared, mine); });
+      return;
+    }
+    if (leftSmaller) {
+      sortLeft(small, 1);
       if (i >= r) return;
-      shared -= left + between;
+      shared = large;
       l = i;
     } else {
-      const std::int32_t right = SharedIn(a, i, r);
-      if (i < r) QuickSort(a, i, r, right, scratch);
+      sortRight(small, 1);
       if (l >= j) return;
-      shared -= right + between;
+      shared = large;
       r = j;
     }
   }
 }
 
-std::vector<Entry> EntriesOf(void* const* items, std::size_t n) {
-  std::vector<Entry> entries(n);
+// Puts every entry back at the place it names, in place.
+void BackInPlace(Entry* a, std::size_t n) noexcept {
   for (std::size_t k = 0; k < n; ++k) {
-    entries[k] = EntryOf(*static_cast<const THistRec*>(items[k]), static_cast<std::uint32_t>(k));
+    while ((a[k].place & kPlace) != k) std::swap(a[k], a[a[k].place & kPlace]);
   }
-  return entries;
+}
+
+// items[k] becomes the item at entries[k]'s place, for every k, in place:
+// each cycle of the permutation is followed once, and an entry whose item
+// has been put names its own place after.
+void ItemsInEntryOrder(void** items, Entry* entries, std::size_t n) noexcept {
+  for (std::size_t k = 0; k < n; ++k) entries[k].place &= kPlace;
+  for (std::size_t start = 0; start < n; ++start) {
+    if (entries[start].place == start) continue;
+    void* const first = items[start];
+    std::size_t k = start;
+    while (entries[k].place != start) {
+      const std::size_t from = entries[k].place;
+      items[k] = items[from];
+      entries[k].place = static_cast<std::uint32_t>(k);
+      k = from;
+    }
+    items[k] = first;
+    entries[k].place = static_cast<std::uint32_t>(k);
+  }
 }
 
 }  // namespace
 
-void SortInLogOrder(void** items, std::int32_t count) {
+void SortInLogOrderOnThreads(void** items, std::int32_t count, unsigned threads) {
   if (count < 2) return;
   const auto n = static_cast<std::size_t>(count);
-  std::vector<Entry> sorted = EntriesOf(items, n);
-  std::vector<Entry> scratch(n);
-  RadixSort(sorted.data(), n, scratch.data());
+  if (threads == 0) threads = 1;
+  // One entry of 16 bytes a record is all the sort keeps.
+  std::vector<Entry> entries(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    entries[k] = EntryOf(*static_cast<const THistRec*>(items[k]), static_cast<std::uint32_t>(k));
+  }
+  RadixSort(entries.data(), n, threads);
 
   // Neighbours in key order show the keys that records share.
-  std::vector<Entry> stored;
   std::int32_t shared = 0;
   for (std::size_t k = 1; k < n; ++k) {
-    if (!SameKey(sorted[k - 1], sorted[k])) continue;
-    if (stored.empty()) stored = EntriesOf(items, n);
-    for (const Entry* e : {&sorted[k - 1], &sorted[k]}) {
-      Entry& s = stored[e->place];
-      if ((s.place & kShared) == 0) ++shared;
-      s.place |= kShared;
+    if (!SameKey(entries[k - 1], entries[k])) continue;
+    for (Entry* e : {&entries[k - 1], &entries[k]}) {
+      if ((e->place & kShared) == 0) ++shared;
+      e->place |= kShared;
     }
   }
   if (shared > 0) {
-    QuickSort(stored.data(), 0, count - 1, shared, scratch.data());
-    sorted.swap(stored);
+    // The quicksort's order depends on where each record stood.
+    BackInPlace(entries.data(), n);
+    QuickSort(entries.data(), 0, count - 1, shared, threads);
   }
-  scratch = {};
+  ItemsInEntryOrder(items, entries.data(), n);
+}
 
-  const std::vector<void*> before(items, items + n);
-  for (std::size_t k = 0; k < n; ++k) items[k] = before[sorted[k].place & kPlace];
+void SortInLogOrder(void** items, std::int32_t count) {
+  SortInLogOrderOnThreads(items, count, 1);
 }
 
 }  // namespace record

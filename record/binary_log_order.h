@@ -15,6 +15,12 @@ namespace record {
 // than the records; a part of it whose records all have keys of their own
 // is again radix sorted. Either way the recursion stays within log2 of the
 // count deep.
+//
+// With threads > 1, up to that many threads share the sort (the parts of a
+// quicksort step are apart, and so are a radix pass's buckets); the order
+// is the same whatever the number.
+void SortInLogOrderOnThreads(void** items, std::int32_t count, unsigned threads);
+// On this thread alone.
 void SortInLogOrder(void** items, std::int32_t count);
 
 }  // namespace record

@@ -141,6 +141,47 @@ TEST(SortInLogOrder, GivesTheQuicksortsOrderEqualRecordsIncluded) {
   }
 }
 
+// Stores large enough for the sort to share out, with and without shared
+// keys: the same order as the collection's quicksort on any number of
+// threads.
+TEST(SortInLogOrder, GivesTheSameOrderOnEveryNumberOfThreads) {
+  const Shape kLarge[] = {
+      {"distinct at random", 400000,
+       [](std::int32_t k, std::int32_t, std::mt19937& random) {
+         return Rec(Below(random, 100000000), static_cast<std::uint16_t>(k));
+       }},
+      {"logs in order, the first part of one given again", 300000,
+       [](std::int32_t k, std::int32_t, std::mt19937&) {
+         return Rec(static_cast<std::uint32_t>(k < 30000 ? k * 3 : (k - 30000) * 3), 1);
+       }},
+      {"one in fifty shares its key", 300000,
+       [](std::int32_t k, std::int32_t, std::mt19937& random) {
+         return Rec(Below(random, 50) == 0 ? Below(random, 1000) : 1000 + Below(random, 50000000),
+                    static_cast<std::uint16_t>(k % 3));
+       }},
+      {"few keys", 200000,
+       [](std::int32_t, std::int32_t, std::mt19937& random) {
+         return Rec(Below(random, 40), static_cast<std::uint16_t>(Below(random, 2)));
+       }},
+  };
+  for (const Shape& shape : kLarge) {
+    std::mt19937 random(5);
+    std::vector<record::THistRec> records;
+    for (std::int32_t k = 0; k < shape.count; ++k) {
+      records.push_back(shape.make(k, shape.count, random));
+    }
+    std::vector<void*> reference;
+    for (record::THistRec& r : records) reference.push_back(&r);
+    const std::vector<void*> stored = reference;
+    support::SortRange(reference.data(), 0, shape.count - 1, record::CompareHistRec);
+    for (const unsigned threads : {1U, 2U, 3U, 8U}) {
+      std::vector<void*> fast = stored;
+      record::SortInLogOrderOnThreads(fast.data(), shape.count, threads);
+      ASSERT_EQ(fast, reference) << shape.name << ", " << threads << " threads";
+    }
+  }
+}
+
 // Far beyond what a recursion into the left part could take on a small
 // stack: every partition of this shape peels off one record.
 TEST(SortInLogOrder, SortsTheAdversaryOfTheQuicksortWithoutDeepRecursion) {
