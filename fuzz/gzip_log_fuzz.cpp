@@ -7,7 +7,8 @@
 // stops with the same error, whatever the size of its reads; a stopped read
 // says one of the two texts of a damaged or cut stream; a file that is one
 // whole gzip member and nothing more gives exactly what zlib's inflate of it
-// gives, and a file without the magic gives its own bytes.
+// gives, and a file without the magic gives its own bytes; every inflate
+// engine of the build gives the text zlib's gives, or fails where it fails.
 #include <zlib.h>
 
 #include <cstddef>
@@ -35,6 +36,45 @@ TRead ReadAll(const std::string& path, std::size_t chunkBytes) {
     while (!reader.Eof()) read.text.append(reader.ReadLines(1 + read.text.size() % 97));
   } catch (const platform::Exception& e) {
     // What was given before the error depends on how much was read at a time.
+    return {"", e.Message()};
+  }
+  return read;
+}
+
+// Compressed bytes from memory, at most `piece` at a time.
+class TPieces : public io::TCompressedInput {
+ public:
+  TPieces(const unsigned char* data, std::size_t size, std::size_t piece)
+      : data_(data), size_(size), piece_(piece) {}
+  std::size_t Read(unsigned char* buffer, std::size_t length) override {
+    std::size_t n = size_ - at_;
+    if (n > length) n = length;
+    if (n > piece_) n = piece_;
+    for (std::size_t k = 0; k < n; ++k) buffer[k] = data_[at_ + k];
+    at_ += n;
+    return n;
+  }
+
+ private:
+  const unsigned char* data_;
+  std::size_t size_;
+  std::size_t piece_;
+  std::size_t at_ = 0;
+};
+
+TRead InflateWith(io::TInflateEngine engine, const unsigned char* data, std::size_t size,
+                  std::size_t piece) {
+  TPieces input(data, size, piece);
+  TRead read;
+  try {
+    io::TGzipInflater inflater(input, piece, engine);
+    char out[1000];
+    for (;;) {
+      const std::size_t got = inflater.Read(out, 1 + read.text.size() % sizeof out);
+      read.text.append(out, got);
+      if (inflater.Finished() || got == 0) break;
+    }
+  } catch (const platform::Exception& e) {
     return {"", e.Message()};
   }
   return read;
@@ -85,6 +125,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(large.error.empty());
     FUZZ_CHECK(large.text == std::string(reinterpret_cast<const char*>(file), fileSize));
     return 0;
+  }
+  // The reader's text is its engine's.
+  FUZZ_CHECK((InflateWith(io::DefaultInflateEngine(), file, fileSize, chunk) == large));
+  const TRead zlib = InflateWith(io::TInflateEngine::kZlib, file, fileSize, chunk);
+  if (io::HasInflateEngine(io::TInflateEngine::kIsal)) {
+    // The same text, or an error both. Where a stream is damaged near
+    // where it ends early, the engines may meet the damage and the end in
+    // another order (each decodes as far as it can with the bits it has, in
+    // steps of its own), and one calls it damaged, the other cut short.
+    const TRead isal = InflateWith(io::TInflateEngine::kIsal, file, fileSize, chunk);
+    FUZZ_CHECK(isal.error.empty() == zlib.error.empty());
+    FUZZ_CHECK(isal.text == zlib.text);
   }
   std::string inflated;
   if (InflateOneMember(file, fileSize, inflated)) FUZZ_CHECK((large == TRead{inflated, ""}));

@@ -2,10 +2,14 @@
 
 #include <zlib.h>
 
-#include <algorithm>
-#include <limits>
-#include <new>
+#if defined(KELVO_HAVE_ISAL)
+#include <isa-l.h>
+#endif
 
+#include <algorithm>
+#include <string>
+
+#include "io/inflate_stream.h"
 #include "platform/errors.h"
 
 namespace io {
@@ -13,8 +17,6 @@ namespace {
 
 // The compressed bytes read at a time, at most.
 constexpr std::size_t kInputBytes = 256 * 1024;
-// A gzip header (or a zlib one) found by zlib itself, with the largest window.
-constexpr int kWindowBits = 15 + 32;
 
 // A file read up to its length when it was opened, as a plain log is read; a
 // file cut since gives a short read, and the stream then ends unexpectedly.
@@ -46,84 +48,58 @@ bool HasGzipMagic(const char* bytes, std::size_t length) noexcept {
          static_cast<unsigned char>(bytes[1]) == 0x8B;
 }
 
-struct TGzipInflater::TStream {
-  z_stream z{};
-};
+bool HasInflateEngine(TInflateEngine engine) noexcept {
+#if defined(KELVO_HAVE_ISAL)
+  return engine == TInflateEngine::kZlib || engine == TInflateEngine::kIsal;
+#else
+  return engine == TInflateEngine::kZlib;
+#endif
+}
 
-TGzipInflater::TGzipInflater(platform::InputFile& file, std::size_t chunkBytes)
+TInflateEngine DefaultInflateEngine() noexcept {
+  return HasInflateEngine(TInflateEngine::kIsal) ? TInflateEngine::kIsal : TInflateEngine::kZlib;
+}
+
+std::string InflateEngineName(TInflateEngine engine) {
+#if defined(KELVO_HAVE_ISAL)
+  if (engine == TInflateEngine::kIsal) {
+    return "ISA-L " + std::to_string(ISAL_MAJOR_VERSION) + "." +
+           std::to_string(ISAL_MINOR_VERSION) + "." + std::to_string(ISAL_PATCH_VERSION);
+  }
+#else
+  (void)engine;
+#endif
+  return std::string("zlib ") + zlibVersion();
+}
+
+TGzipInflater::TGzipInflater(platform::InputFile& file, std::size_t chunkBytes,
+                             TInflateEngine engine)
     : fileInput_(std::make_unique<TFileInput>(file)),
       source_(*fileInput_),
-      stream_(std::make_unique<TStream>()),
       inputBytes_(std::clamp<std::size_t>(chunkBytes, 1, kInputBytes)) {
-  Start();
+  Start(engine);
 }
 
-TGzipInflater::TGzipInflater(TCompressedInput& input, std::size_t chunkBytes)
-    : source_(input),
-      stream_(std::make_unique<TStream>()),
-      inputBytes_(std::clamp<std::size_t>(chunkBytes, 1, kInputBytes)) {
-  Start();
+TGzipInflater::TGzipInflater(TCompressedInput& input, std::size_t chunkBytes, TInflateEngine engine)
+    : source_(input), inputBytes_(std::clamp<std::size_t>(chunkBytes, 1, kInputBytes)) {
+  Start(engine);
 }
 
-void TGzipInflater::Start() {
-  input_ = std::make_unique<unsigned char[]>(inputBytes_);
-  const int rc = inflateInit2(&stream_->z, kWindowBits);
-  if (rc == Z_MEM_ERROR) throw std::bad_alloc();
-  if (rc != Z_OK) throw platform::Exception(kDamaged);
-}
+TGzipInflater::~TGzipInflater() = default;
 
-TGzipInflater::~TGzipInflater() {
-  inflateEnd(&stream_->z);
-}
-
-bool TGzipInflater::Refill() {
-  const std::size_t got = source_.Read(input_.get(), inputBytes_);
-  stream_->z.next_in = input_.get();
-  stream_->z.avail_in = static_cast<uInt>(got);
-  return got > 0;
+void TGzipInflater::Start(TInflateEngine engine) {
+  input_ = std::make_unique<TInflateInput>(source_, inputBytes_);
+#if defined(KELVO_HAVE_ISAL)
+  if (engine == TInflateEngine::kIsal) stream_ = MakeIsalStream(*input_);
+#else
+  (void)engine;
+#endif
+  if (!stream_) stream_ = MakeZlibStream(*input_);
 }
 
 std::size_t TGzipInflater::Read(char* out, std::size_t length) {
-  z_stream& z = stream_->z;
-  std::size_t given = 0;
-  while (given < length && !finished_) {
-    if (z.avail_in == 0 && !inputEnded_) inputEnded_ = !Refill();
-    if (memberEnded_) {
-      // The file's end after a whole member is the stream's end; more input
-      // is the next member.
-      if (z.avail_in == 0 && inputEnded_) {
-        finished_ = true;
-        break;
-      }
-      inflateReset(&z);
-      memberEnded_ = false;
-    }
-    // Called also when the file has no more to give: zlib may still hold
-    // bits of it, and output for them, that a small room did not take.
-    const std::size_t room =
-        std::min<std::size_t>(length - given, std::numeric_limits<uInt>::max());
-    z.next_out = reinterpret_cast<Bytef*>(out + given);
-    z.avail_out = static_cast<uInt>(room);
-    const int rc = inflate(&z, Z_NO_FLUSH);
-    given += room - z.avail_out;
-    switch (rc) {
-      case Z_OK:
-        break;
-      case Z_BUF_ERROR:
-        // No progress without more input: read more, or, at the file's end,
-        // the member (or the first, not yet begun) is cut short.
-        if (z.avail_in == 0 && inputEnded_) throw platform::Exception(kCutShort);
-        break;
-      case Z_STREAM_END:
-        memberEnded_ = true;
-        break;
-      case Z_MEM_ERROR:
-        throw std::bad_alloc();
-      default:  // Z_DATA_ERROR, Z_NEED_DICT, Z_STREAM_ERROR
-        throw platform::Exception(kDamaged);
-    }
-  }
-  return given;
+  if (finished_) return 0;
+  return stream_->Read(out, length, finished_);
 }
 
 }  // namespace io

@@ -1,7 +1,11 @@
 // The bytes of a gzip-compressed file, decompressed a chunk at a time as they
 // are asked for: the file is read through a small buffer of its own, and
-// only zlib's window and that buffer are held, whatever the file's length.
-// Several gzip members back to back are one stream of bytes.
+// only the inflater's window and that buffer are held, whatever the file's
+// length. Several gzip members back to back are one stream of bytes.
+//
+// Two engines inflate: zlib's, in every build, and ISA-L's, several times
+// as fast, where the build found the library. They give the same bytes and
+// the same errors; the faster one the build has is used.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +19,18 @@ namespace io {
 
 // True when the bytes start with gzip's magic, 1F 8B.
 bool HasGzipMagic(const char* bytes, std::size_t length) noexcept;
+
+enum class TInflateEngine { kZlib, kIsal };
+
+// Whether this build has the engine.
+bool HasInflateEngine(TInflateEngine engine) noexcept;
+// The fastest engine of this build.
+TInflateEngine DefaultInflateEngine() noexcept;
+// The engine's library and version, as --version shows it: "zlib 1.2.13".
+std::string InflateEngineName(TInflateEngine engine);
+
+class TInflateStream;
+struct TInflateInput;
 
 // Where compressed bytes come from: up to `length` bytes, fewer whenever the
 // source likes, 0 only at its end. Raises what reading raises.
@@ -33,11 +49,13 @@ class TGzipInflater {
   static const std::string kCutShort;
 
   // Decompresses `file` from its first byte, reading at most `chunkBytes`
-  // (>= 1) of it at a time.
-  TGzipInflater(platform::InputFile& file, std::size_t chunkBytes);
+  // (>= 1) of it at a time. An engine this build lacks is zlib.
+  TGzipInflater(platform::InputFile& file, std::size_t chunkBytes,
+                TInflateEngine engine = DefaultInflateEngine());
   // Decompresses what `input` gives, from its first byte to its end, asking
   // for at most `chunkBytes` (>= 1) at a time: a pipe or standard input.
-  TGzipInflater(TCompressedInput& input, std::size_t chunkBytes);
+  TGzipInflater(TCompressedInput& input, std::size_t chunkBytes,
+                TInflateEngine engine = DefaultInflateEngine());
   ~TGzipInflater();
   TGzipInflater(const TGzipInflater&) = delete;
   TGzipInflater& operator=(const TGzipInflater&) = delete;
@@ -45,27 +63,19 @@ class TGzipInflater {
   // Decompresses up to `length` bytes into `out`; fewer only at the end of
   // the last member, after which Finished() is true. A damaged or cut stream
   // raises platform::Exception, a failed read platform::EOSError, memory
-  // that zlib cannot get std::bad_alloc.
+  // that the engine cannot get std::bad_alloc.
   std::size_t Read(char* out, std::size_t length);
   bool Finished() const noexcept { return finished_; }
 
  private:
-  // zlib's stream and the input's buffer; raises what construction raises.
-  void Start();
-  // Reads the next piece of the input; false at its end.
-  bool Refill();
+  void Start(TInflateEngine engine);
 
-  struct TStream;
   // The input of a file, when the inflater made it.
   std::unique_ptr<TCompressedInput> fileInput_;
   TCompressedInput& source_;
-  std::unique_ptr<TStream> stream_;
-  std::unique_ptr<unsigned char[]> input_;
   std::size_t inputBytes_;
-  // The input has given all it had (a file: its length when it was opened,
-  // or less where it has been cut since).
-  bool inputEnded_ = false;
-  bool memberEnded_ = false;
+  std::unique_ptr<TInflateInput> input_;
+  std::unique_ptr<TInflateStream> stream_;
   bool finished_ = false;
 };
 
