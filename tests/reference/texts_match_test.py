@@ -7,11 +7,8 @@ session_texts.py: the same names, and for each text the same bytes, column
 and letter-case test (the line class is the scan's and has no Python side).
 Then it shows that it would notice: each of a few changes made to a copy of
 the header must be reported under the name of the constant changed.
-
-    texts_match_test.py [--header PATH]
 """
 
-import argparse
 import os
 import re
 import sys
@@ -73,7 +70,8 @@ def read_table(source):
     """{Python name: value} of the header's constants: a session_texts.Text
     for each TSessionText, an int for each std::size_t, bytes for each
     std::string_view. Raises ValueError on a declaration it cannot read."""
-    source = re.sub(r"//[^\n]*", "", source)
+    source = re.sub(r'"(?:[^"\\\n]|\\.)*"|//[^\n]*',
+                    lambda m: m.group(0) if m.group(0).startswith('"') else "", source)
     sizes = {}
     table = {}
 
@@ -132,38 +130,46 @@ class TextsMatch(unittest.TestCase):
     def test_the_table_and_the_module_agree(self):
         with open(HEADER, encoding="utf-8") as f:
             table = read_table(f.read())
-        self.assertEqual(differences(table, python_table()), [],
-                         "converter/texts/session_texts.h and session_texts.py differ")
+        ours = python_table()
+        missing = "(none)"
+        self.assertEqual(differences(table, ours), [], "".join(
+            "\n  %s: %r in session_texts.h, %r in session_texts.py"
+            % (name, table.get(name, missing), ours.get(name, missing))
+            for name in differences(table, ours)))
         # Every text of the rules was read, not just a few constants.
         self.assertGreaterEqual(sum(isinstance(v, session_texts.Text) for v in table.values()), 24)
 
     def test_a_change_to_the_table_is_noticed(self):
         with open(HEADER, encoding="utf-8") as f:
             source = f.read()
+        # (what is changed, to what, the names then reported)
         changes = [
-            ('kSent{" Sent "', 'kSent{" Sent"', ["SENT"]),
-            ('kConnect{" CONNECT", kEventColumn, true}', 'kConnect{" CONNECT", kEventColumn}',
-             ["CONNECT"]),
-            ("kResumed{\"Receiving from offset \", kEventColumn + 1}",
-             "kResumed{\"Receiving from offset \", kEventColumn}", ["RESUMED"]),
-            ("kEventColumn = 23;", "kEventColumn = 22;",
+            # a text a byte short
+            (r'(kSent\s*\{\s*" Sent) "', r'\1"', ["SENT"]),
+            # no longer tested in the upper-cased line
+            (r"(kConnect\s*\{[^}]*,\s*)true", r"\1false", ["CONNECT"]),
+            # another column
+            (r"(kResumed\s*\{[^}]*kEventColumn\s*\+\s*)1", r"\g<1>2", ["RESUMED"]),
+            (r"(kEventColumn\s*=\s*)23", r"\g<1>22",
              ["ABORTED", "ANSWERING", "COMPLETED", "CONNECT", "DIALLING", "EVENT_COLUMN",
               "FROM", "RESUMED", "TO"]),
-            ('kPathStops{"\\\\:\\0", 3}', 'kPathStops{"\\\\:\\0", 2}', ["PATH_STOPS"]),
-            ('inline constexpr TSessionText kSecondName{"->"};', "", ["SECOND_NAME"]),
+            # a byte less of a string
+            (r"(kPathStops\s*\{[^}]*,\s*)3", r"\g<1>2", ["PATH_STOPS"]),
+            # a text gone
+            (r"inline\s+constexpr\s+TSessionText\s+kSecondName\s*\{[^}]*\};", "",
+             ["SECOND_NAME"]),
         ]
         for old, new, expected in changes:
             with self.subTest(change=old):
-                self.assertEqual(source.count(old), 1)
-                table = read_table(source.replace(old, new))
-                self.assertEqual(differences(table, python_table()), expected)
+                changed, count = re.subn(old, new, source)
+                self.assertEqual(count, 1)
+                self.assertEqual(differences(read_table(changed), python_table()), expected)
+        # A text that is no literal cannot be read, and says so.
+        changed, count = re.subn(r'(kSent\s*\{\s*)" Sent "', r"\1kSentText", source)
+        self.assertEqual(count, 1)
         with self.assertRaises(ValueError):
-            read_table(source.replace('kSent{" Sent "', "kSent{kSentText"))
+            read_table(changed)
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--header", default=HEADER)
-    options, rest = parser.parse_known_args()
-    HEADER = options.header
-    unittest.main(argv=[sys.argv[0]] + rest)
+    unittest.main()
