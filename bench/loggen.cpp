@@ -40,7 +40,8 @@
 // wrong command line.
 //
 // The output is the same on every platform and compiler: the random numbers
-// come from xoshiro256** with a fixed way of reducing them to ranges.
+// come from xoshiro256** with a fixed way of reducing them to ranges. The
+// texts the rules look for are the converter's own (session_texts.h).
 
 #include <array>
 #include <cerrno>
@@ -55,7 +56,24 @@
 #include <system_error>
 #include <vector>
 
+#include "converter/texts/session_texts.h"
+
 namespace {
+
+namespace texts = converter::texts;
+
+// A text that begins with the blank after the timestamp, as the event text
+// holds it: less that blank, which the line writes before the event.
+consteval std::string_view Event(const converter::TSessionText& t) {
+  if (t.text.empty() || t.text.front() != ' ') throw "the text does not begin with a blank";
+  return t.text.substr(1);
+}
+
+// A request's name ends in the request text less its apostrophe, which the
+// line writes after the name.
+constexpr std::string_view kRequestEnd =
+    texts::kRequest.text.substr(0, texts::kRequest.text.size() - 1);
+static_assert(texts::kRequest.text.back() == '\'');
 
 // ---------------------------------------------------------------- random
 
@@ -281,10 +299,11 @@ class LogWriter {
     ++lines_;
   }
 
-  // A whole line of fixed text.
-  void Line(char mark, const Clock& clock, std::string_view text) {
+  // A whole line of fixed text, in one part or more.
+  template <class... Parts>
+  void Line(char mark, const Clock& clock, const Parts&... parts) {
     Begin(mark, clock);
-    Text(text);
+    (Text(parts), ...);
     End();
   }
 
@@ -471,26 +490,26 @@ class SessionWriter {
       Step(modem ? 30 : 5);
       out_.Line(' ', clock_, rng_.Pick(kEarlyLeaves));
       Step(1);
-      out_.Line('=', clock_, "Session aborted");
+      out_.Line('=', clock_, Event(texts::kAborted));
       return;
     }
 
     Step(modem ? 8 : 1);
     out_.Begin(' ', clock_);
-    out_.Text("Handshake time - ");
+    out_.Text(Event(texts::kHandshake));
     out_.Number(modem ? rng_.Range(3, 9) : rng_.Range(0, 2));
     out_.Text(" sec");
     out_.End();
     AddressLines(node);
 
     if (passwordFailure) {
-      out_.Line('!', clock_, "Password failure? Remote presented a wrong password");
+      out_.Line('!', clock_, texts::kPasswordFailure.text, " Remote presented a wrong password");
       Step(1);
-      out_.Line('=', clock_, "Session aborted");
+      out_.Line('=', clock_, Event(texts::kAborted));
       return;
     }
     ++kept_;
-    if (node.protectedLink) out_.Line(' ', clock_, "Password-protected session");
+    if (node.protectedLink) out_.Line(' ', clock_, texts::kPasswordProtected.text);
 
     inFiles_ = outFiles_ = 0;
     inBytes_ = outBytes_ = 0;
@@ -518,20 +537,18 @@ class SessionWriter {
     if (aborts) {
       Step(rng_.Range(1, 20));
       out_.Line(' ', clock_, rng_.Pick(kAbortCauses));
-      out_.Line('=', clock_, "Session aborted");
+      out_.Line('=', clock_, Event(texts::kAborted));
       return;
     }
 
     Step(1);
     if (modem ? rng_.Chance(950) : rng_.Chance(700)) {
-      out_.Line(' ', clock_,
-                modem ? (rng_.Chance(500) ? "Zmodem: End of batch" : "Hydra: End of batch")
-                      : "Binkp: End of batch");
+      out_.Line(' ', clock_, modem ? (rng_.Chance(500) ? "Zmodem" : "Hydra") : "Binkp",
+                texts::kEndOfBatch.text);
     }
     if (modem ? rng_.Chance(400) : rng_.Chance(950)) {
       Step(rng_.Below(2));
-      out_.Line(' ', clock_,
-                modem ? "Hydra transfer protocol complete" : "Binkp transfer protocol complete");
+      out_.Line(' ', clock_, modem ? "Hydra" : "Binkp", texts::kProtocolComplete.text);
     }
     Step(rng_.Range(0, 2));
     out_.Begin(' ', clock_);
@@ -545,8 +562,11 @@ class SessionWriter {
     out_.Grouped(outBytes_);
     out_.Text(" bytes");
     out_.End();
-    out_.Line('=', clock_,
-              withErrors ? "Session completed with errors" : "Session completed successfully");
+    if (withErrors) {
+      out_.Line('=', clock_, Event(texts::kCompleted), "with errors");
+    } else {
+      out_.Line('=', clock_, texts::kCompletedSuccess.text);
+    }
   }
 
  private:
@@ -595,16 +615,17 @@ class SessionWriter {
         out_.Line(' ', clock_, "RING");
         Step(rng_.Range(1, 6));
       }
-      out_.Line('+', clock_, "Answering call");
+      out_.Line('+', clock_, Event(texts::kAnswering));
       if (modem) {
         Step(rng_.Range(15, 35));
         out_.Begin('+', clock_);
-        out_.Text("CONNECT ");
+        out_.Text(Event(texts::kConnect));
+        out_.Char(' ');
         out_.Text(rng_.Pick(kModemConnects));
         out_.End();
       } else {
         out_.Begin('+', clock_);
-        out_.Text("From ");
+        out_.Text(Event(texts::kFrom));
         out_.Number(rng_.Range(1, 223));
         out_.Char('.');
         out_.Number(rng_.Below(256));
@@ -620,7 +641,7 @@ class SessionWriter {
       return;
     }
     out_.Begin('+', clock_);
-    out_.Text("Dialling ");
+    out_.Text(Event(texts::kDialling));
     Address(node, false);
     out_.Text(modem ? " (" : " (ip: ");
     if (modem) {
@@ -633,17 +654,20 @@ class SessionWriter {
     Step(modem ? rng_.Range(20, 45) : rng_.Range(0, 1));
     out_.Begin('+', clock_);
     if (modem) {
-      out_.Text(rng_.Chance(500) ? "CONNECT " : "Connect ");
+      // Some modems spell it in another letter case, which the rule allows.
+      out_.Text(rng_.Chance(500) ? Event(texts::kConnect) : "Connect");
+      out_.Char(' ');
       out_.Text(rng_.Pick(kModemConnects));
     } else {
-      out_.Text("CONNECT TCP/IP");
+      out_.Text(Event(texts::kConnect));
+      out_.Text(" TCP/IP");
     }
     out_.End();
   }
 
   void AddressLines(const Node& node) {
     out_.Begin(' ', clock_);
-    out_.Text("   Address : ");
+    out_.Text(texts::kAddress.text);
     Address(node, node.point == 0 && rng_.Chance(150));
     out_.Text("@fidonet");
     if (node.akaLine) {
@@ -698,11 +722,14 @@ class SessionWriter {
     NameBuffer name;
     const std::uint32_t size = MakeName(name, request);
     out_.Begin(' ', clock_);
-    out_.Text("Sending '");
+    out_.Text(texts::kSending.text);
     out_.Text(rng_.Pick(kSendDirs));
     if (secondName) {
       out_.Hex(static_cast<std::uint32_t>(rng_.Next() >> 40), 4);
-      out_.Text(".PKT' -> '");
+      // The second name: " -> '" and the name after the first one.
+      out_.Text(".PKT' ");
+      out_.Text(texts::kSecondName.text);
+      out_.Text(" '");
     }
     out_.Text(name.View());
     out_.Text("' (");
@@ -720,7 +747,7 @@ class SessionWriter {
       ++outFiles_;
       outBytes_ += moved;
       out_.Begin(' ', clock_);
-      out_.Text("Sent ");
+      out_.Text(Event(texts::kSent));
       out_.Text(name.View());
       out_.Text(", ");
       out_.Number(moved);
@@ -745,7 +772,7 @@ class SessionWriter {
     NameBuffer name;
     const std::uint32_t size = MakeName(name, request);
     out_.Begin(' ', clock_);
-    out_.Text("Receiving '");
+    out_.Text(texts::kReceiving.text);
     if (request) out_.Text("C:\\FIDO\\INBOUND\\");
     out_.Text(name.View());
     out_.Text("' (");
@@ -756,12 +783,12 @@ class SessionWriter {
     if (!request && rng_.Chance(40)) {
       offset = rng_.Below(size / 1000 + 1) * 1000;
       out_.Begin(' ', clock_);
-      out_.Text("Receiving from offset ");
+      out_.Text(texts::kResumed.text);
       out_.Grouped(offset);
       out_.End();
     } else if (!request && rng_.Chance(15)) {
       out_.Begin(' ', clock_);
-      out_.Text("Part of '");
+      out_.Text(Event(texts::kPartOf));
       out_.Text(name.View());
       out_.Text("' (");
       out_.Grouped(size * 4ULL);
@@ -779,7 +806,7 @@ class SessionWriter {
       ++inFiles_;
       inBytes_ += moved;
       out_.Begin(' ', clock_);
-      out_.Text("Received ");
+      out_.Text(Event(texts::kReceived));
       out_.Text(name.View());
       out_.Text(", ");
       out_.Number(moved);
@@ -818,7 +845,7 @@ class SessionWriter {
     } else if (r < 88) {
       const Node& n = nodes_[rng_.Below(static_cast<std::uint32_t>(nodes_.size()))];
       out_.Begin('+', clock_);
-      out_.Text("Dialling ");
+      out_.Text(Event(texts::kDialling));
       Address(n, false);
       out_.Text(n.modem ? " (" : " (ip: ");
       if (n.modem) {
@@ -851,7 +878,7 @@ class SessionWriter {
     const std::uint32_t hex = static_cast<std::uint32_t>(rng_.Next() >> 32);
     if (request) {
       w.Hex(hex, 8);
-      w.Text(".REQ");
+      w.Text(kRequestEnd);
       return rng_.Range(20, 200);
     }
     const std::uint32_t kind = rng_.Below(100);
@@ -909,14 +936,14 @@ void WritePathological(LogWriter& out, std::uint64_t seed, std::uint64_t lines,
   clock.Advance(15 * 3600 + 20 * 60);
   out.Line(' ', clock, "Mailer started, listening on port 24554");
   clock.Advance(121);
-  out.Line('+', clock, "Answering call");
-  out.Line('+', clock, "From 192.168.1.20 (binkp)");
+  out.Line('+', clock, Event(texts::kAnswering));
+  out.Line('+', clock, Event(texts::kFrom), "192.168.1.20 (binkp)");
   clock.Advance(1);
-  out.Line(' ', clock, "Handshake time - 1 sec");
-  out.Line(' ', clock, "   Address : 2:5020/1234.5@fidonet");
+  out.Line(' ', clock, Event(texts::kHandshake), "1 sec");
+  out.Line(' ', clock, texts::kAddress.text, "2:5020/1234.5@fidonet");
   out.Line(' ', clock, "   System  : Endless Night BBS");
   out.Line(' ', clock, "   Sysop   : Ivan Petrov");
-  out.Line(' ', clock, "Password-protected session");
+  out.Line(' ', clock, texts::kPasswordProtected.text);
 
   static constexpr std::array<std::string_view, 6> kChatter = {
       "Binkp: remote asks to wait",
@@ -942,7 +969,12 @@ void WritePathological(LogWriter& out, std::uint64_t seed, std::uint64_t lines,
       name.Text(send ? ".PKT" : ".SU0");
       const std::uint32_t size = rng.Range(200, 400000);
       out.Begin(' ', clock);
-      out.Text(send ? "Sending 'C:\\FIDO\\OUTBOUND\\" : "Receiving '");
+      if (send) {
+        out.Text(texts::kSending.text);
+        out.Text("C:\\FIDO\\OUTBOUND\\");
+      } else {
+        out.Text(texts::kReceiving.text);
+      }
       out.Text(name.View());
       out.Text("' (");
       out.Grouped(size);
@@ -954,7 +986,7 @@ void WritePathological(LogWriter& out, std::uint64_t seed, std::uint64_t lines,
     }
     out.Begin(' ', clock);
     if (index == confirmAt) {
-      out.Text(confirmSend ? "Sent " : "Received ");
+      out.Text(confirmSend ? Event(texts::kSent) : Event(texts::kReceived));
       out.Text(name.View());
       out.Text(", ");
       out.Number(rng.Range(8000, 250000));
@@ -973,11 +1005,11 @@ void WriteSortAdversary(LogWriter& out, std::uint64_t sessions) {
   for (std::uint64_t k = 0; k < sessions; ++k) {
     Clock clock(2003, 11, 9);
     clock.Advance(static_cast<std::uint32_t>(k < half ? 2 * k : 2 * (sessions - k) - 1));
-    out.Line('+', clock, "Answering call");
-    out.Line('+', clock, "From 192.168.1.20 (binkp)");
-    out.Line(' ', clock, "Handshake time - 1 sec");
-    out.Line(' ', clock, "   Address : 2:5020/1234@fidonet");
-    out.Line('=', clock, "Session completed successfully");
+    out.Line('+', clock, Event(texts::kAnswering));
+    out.Line('+', clock, Event(texts::kFrom), "192.168.1.20 (binkp)");
+    out.Line(' ', clock, Event(texts::kHandshake), "1 sec");
+    out.Line(' ', clock, texts::kAddress.text, "2:5020/1234@fidonet");
+    out.Line('=', clock, texts::kCompletedSuccess.text);
   }
 }
 

@@ -163,7 +163,7 @@ tool() {
   fi
   mkdir -p -- "$work/tools"
   echo ".. compiling bench/$name.cpp" >&2
-  "${CXX:-c++}" -std=c++20 -O2 -o "$work/tools/$name" "$here/$name.cpp" ||
+  "${CXX:-c++}" -std=c++20 -O2 -I "$root" -o "$work/tools/$name" "$here/$name.cpp" ||
     die "cannot compile bench/$name.cpp"
   printf '%s\n' "$work/tools/$name"
 }

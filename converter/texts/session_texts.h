@@ -6,8 +6,12 @@
 // line class the scan gives a line that contains it. Everything else that
 // depends on a text is made from this table when the program is compiled:
 // the scan's byte pairs and what it compares at them (text_pairs.h), the
-// transfer masks' delimiters, the tests' lists of texts and the fuzzers'
-// dictionary. A text is changed or added here and nowhere else.
+// transfer masks' delimiters, the tests' lists of texts, their log maker, the
+// benchmark's log generator and the fuzzers' dictionary. In C++ a text is
+// changed or added here and nowhere else. The Python side of the tests, whose
+// reference model is an independent second reading of the rules, spells them
+// once more (tests/reference/session_texts.py); a test fails where the two
+// differ.
 #pragma once
 
 #include <cstddef>

@@ -1,12 +1,19 @@
 // Random logs for the parser's tests: lines of every kind the rules know,
 // and some they do not, with every kind of line end, stray bytes and cut
 // lines; from a seed, so that a failure can be repeated.
+//
+// The lines a rule looks for begin with the rules' own texts
+// (session_texts.h); near misses (another letter case, a byte short) and
+// chatter are written out as they are, since they are what the rules meet,
+// not what they look for.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
+
+#include "converter/texts/session_texts.h"
 
 namespace converter {
 
@@ -34,6 +41,17 @@ class TLogMaker {
   const char* Of(const char* const (&choices)[N]) {
     return choices[Pick(static_cast<int>(N))];
   }
+  template <std::size_t N>
+  std::string Of(const std::string (&choices)[N]) {
+    return choices[Pick(static_cast<int>(N))];
+  }
+
+  // A text that begins with the blank after the timestamp, as the event text
+  // holds it: less that blank, which Line writes after the stamp.
+  static std::string EventOf(const TSessionText& t) { return std::string(t.text.substr(1)); }
+  static std::string TextOf(const TSessionText& t) { return std::string(t.text); }
+  // Between a transfer's first name and its second: "' -> '".
+  static std::string SecondName() { return "' " + TextOf(texts::kSecondName) + " '"; }
 
   std::string Name() {
     static const char* const names[] = {"A.PKT",          "B.PKT",    "XA.PKT",
@@ -52,51 +70,57 @@ class TLogMaker {
     if (long_ && (kind == 5 || kind == 6 || kind == 7)) kind = 29;
     switch (kind) {
       case 0:
-        return "Answering call";
+        return EventOf(texts::kAnswering);
       case 1:
-        return "Dialling 2:5020/1";
+        return EventOf(texts::kDialling) + "2:5020/1";
       case 2:
-        return Of({"CONNECT 33600", "connect", "Connect/ARQ", "CONNECTED"});
+        return Of({EventOf(texts::kConnect) + " 33600", "connect", "Connect/ARQ",
+                   EventOf(texts::kConnect) + "ED"});
       case 3:
-        return Of({"To 2:5020/1", "to 1:1/1", "To", "To x From y"});
+        return Of(
+            {EventOf(texts::kTo) + "2:5020/1", "to 1:1/1", "To", EventOf(texts::kTo) + "x From y"});
       case 4:
-        return Of({"From 10.0.0.1", "from x", "From", "From a To b"});
+        return Of({EventOf(texts::kFrom) + "10.0.0.1", "from x", "From",
+                   EventOf(texts::kFrom) + "a To b"});
       case 5:
-        return "Session aborted";
+        return EventOf(texts::kAborted);
       case 6:
-        return Of({"Session completed ", "Session completed", "Session completed successfully"});
+        return Of(
+            {EventOf(texts::kCompleted), "Session completed", TextOf(texts::kCompletedSuccess)});
       case 7:
-        return Of({"Password failure?", "Password failure", "Password-protected session"});
+        return Of({TextOf(texts::kPasswordFailure), "Password failure",
+                   TextOf(texts::kPasswordProtected)});
       case 8:
-        return "Handshake time - " + std::to_string(Pick(9));
+        return EventOf(texts::kHandshake) + std::to_string(Pick(9));
       case 9:
-        return Of({"Hydra: End of batch", "Zmodem transfer protocol complete"});
+        return Of(
+            {"Hydra" + TextOf(texts::kEndOfBatch), "Zmodem" + TextOf(texts::kProtocolComplete)});
       case 10:
       case 11:
-        return std::string("   Address : ") +
+        return TextOf(texts::kAddress) +
                Of({"2:5020/1234.5@fidonet", " \t1:2/3 4:5/6 ", "", "x", "2:5020", "3:1/1.1"});
       case 12:
       case 13:
-        return "Sending '" + Name() + "' (" + Size() + ")";
+        return TextOf(texts::kSending) + Name() + "' (" + Size() + ")";
       case 14:
-        return "Sending '" + Name() + "' -> '" + Name() + "' (" + Size() + ")";
+        return TextOf(texts::kSending) + Name() + SecondName() + Name() + "' (" + Size() + ")";
       case 15:
       case 16:
-        return "Sent " + Name();
+        return EventOf(texts::kSent) + Name();
       case 17:
       case 18:
-        return "Receiving '" + Name() + "' (" + Size() + ")";
+        return TextOf(texts::kReceiving) + Name() + "' (" + Size() + ")";
       case 19:
-        return "Receiving '" + Name() + "' -> '" + Name() + "' (" + Size() + ")";
+        return TextOf(texts::kReceiving) + Name() + SecondName() + Name() + "' (" + Size() + ")";
       case 20:
       case 21:
-        return "Received " + Name();
+        return EventOf(texts::kReceived) + Name();
       case 22:
-        return "Receiving from offset " + std::string(Of({"1,000", "20", "x", "", "9999999999"}));
+        return TextOf(texts::kResumed) + std::string(Of({"1,000", "20", "x", "", "9999999999"}));
       case 23:
-        return "Part of '" + Name() + "' (" + Size() + ")";
+        return EventOf(texts::kPartOf) + Name() + "' (" + Size() + ")";
       case 24:
-        return "Part of '" + Size() + "' '" + Name() + "'";
+        return EventOf(texts::kPartOf) + Size() + "' '" + Name() + "'";
       default:
         return Of({"Mailer started", "", " ", "'()", "x Sent ", "Receiving '"});
     }

@@ -3,7 +3,9 @@
 A deliberately plain transcription of how the converter turns session logs
 into the binary log: every search is linear, every rule is applied in the
 order the converter applies it, and the record sort is the converter's own
-quicksort step by step, so that equal keys end in the same order.
+quicksort step by step, so that equal keys end in the same order.  The
+rules' fixed texts, their columns and how a line is tested for each come
+from session_texts.py, which says why they are not the converter's table.
 
 Entry point: convert(logs, use_utc=False, bias=0, show_count=False), where
 logs is a list of (name, bytes) pairs, the bare file names that the
@@ -19,12 +21,14 @@ import os
 import struct
 import sys
 
+import session_texts as texts
+
 # ---------------------------------------------------------------------------
 # Constants
 
 MONTH_ABBREVS = b"JanFebMarAprMayJunJulAugSepOctNovDec"
 TIMESTAMP_DELIMS = frozenset(b" -:")
-TRANSFER_DELIMS = frozenset(b" '()")
+TRANSFER_DELIMS = frozenset(texts.TRANSFER_DELIMS)
 
 HF_INCOMING = 1
 HF_OUTGOING = 2
@@ -65,6 +69,17 @@ def at_column(line, text, col):
     return line.find(text) == col - 1
 
 
+def has(line, t):
+    """The line has the rule's text t (a session_texts.Text) as the rule
+    tests for it: at its column, or anywhere when it has none; in the
+    upper-cased line when it says so."""
+    if t.upper:
+        line = upper_ascii(line)
+    if t.column:
+        return at_column(line, t.text, t.column)
+    return contains(line, t.text)
+
+
 def from_column(line, col, limit=None):
     """The text of line from column col, at most limit characters."""
     rest = line[col - 1:]
@@ -77,14 +92,14 @@ def last_delim_pos(delims, text):
     i = len(text)
     while i >= 1:
         c = text[i - 1]
-        if c == 0 or c in delims:
+        if c in delims:
             return i
         i -= 1
     return 0
 
 
 def file_name_of_path(path):
-    return path[last_delim_pos(b"\\:", path):]
+    return path[last_delim_pos(texts.PATH_STOPS, path):]
 
 
 def extract_word(n, text, delims):
@@ -288,30 +303,30 @@ class LineReader:
 # ---------------------------------------------------------------------------
 # Line searches over the session lines
 
-def find_line(lines, text):
+def find_line(lines, t):
     for i in range(len(lines)):
-        if contains(lines[i], text):
+        if has(lines[i], t):
             return i
     return -1
 
 
-def find_last_line(lines, text):
+def find_last_line(lines, t):
     for i in range(len(lines) - 1, -1, -1):
-        if contains(lines[i], text):
+        if has(lines[i], t):
             return i
     return -1
 
 
-def find_line_from(lines, text, start):
+def find_line_from(lines, t, start):
     for i in range(start, len(lines)):
-        if contains(lines[i], text):
+        if has(lines[i], t):
             return i
     return -1
 
 
-def find_line_both_from(lines, text1, text2, start):
+def find_line_both_from(lines, t, name, start):
     for i in range(start, len(lines)):
-        if contains(lines[i], text1) and contains(lines[i], text2):
+        if has(lines[i], t) and contains(lines[i], name):
             return i
     return -1
 
@@ -321,7 +336,7 @@ def find_line_both_from(lines, text1, text2, start):
 
 def size_text(t):
     w = extract_word(2, t, TRANSFER_DELIMS)
-    if w == b"->":
+    if w == texts.SECOND_NAME.text:
         w = extract_word(4, t, TRANSFER_DELIMS)
     w = w[:-1]
     return w.replace(b",", b"")
@@ -331,47 +346,50 @@ def account_transfers(lines):
     """(bytes_sent, files_sent, bytes_received, files_received), unwrapped."""
     bytes_sent = files_sent = bytes_received = files_received = 0
 
-    i = find_line(lines, b"Sending '")
+    i = find_line(lines, texts.SENDING)
     while i != -1:
-        t = from_column(lines[i], 32, 255)
+        t = from_column(lines[i], texts.SENT_TRANSFER_COLUMN, 255)
         s = size_text(t)
-        if extract_word(2, t, TRANSFER_DELIMS) == b"->":
+        if extract_word(2, t, TRANSFER_DELIMS) == texts.SECOND_NAME.text:
             name = file_name_of_path(extract_word(3, t, TRANSFER_DELIMS))
         else:
             name = file_name_of_path(extract_word(1, t, TRANSFER_DELIMS))
-        if find_line_both_from(lines, b" Sent ", name, i) != -1:
+        if find_line_both_from(lines, texts.SENT, name, i) != -1:
             bytes_sent += str_to_int_or_0(s)
             files_sent += 1
-        i = find_line_from(lines, b"Sending '", i + 1)
+        i = find_line_from(lines, texts.SENDING, i + 1)
 
-    i = find_line(lines, b"Receiving '")
+    i = find_line(lines, texts.RECEIVING)
     while i != -1:
         offset = 0
-        t = from_column(lines[i], 34, 255)
+        t = from_column(lines[i], texts.RECEIVED_TRANSFER_COLUMN, 255)
         s = size_text(t)
-        if i + 1 < len(lines) and at_column(lines[i + 1], b"Receiving from offset ", 24):
-            offset = str_to_int_or_0(from_column(lines[i + 1], 46).replace(b",", b""))
+        if i + 1 < len(lines) and has(lines[i + 1], texts.RESUMED):
+            offset = str_to_int_or_0(from_column(lines[i + 1], texts.OFFSET_COLUMN)
+                                     .replace(b",", b""))
         part = None
         for k in (i + 1, i + 2, i + 3):
-            if k < len(lines) and contains(lines[k], b" Part of '"):
+            if k < len(lines) and has(lines[k], texts.PART_OF):
                 part = lines[k]
                 break
         if part is not None:
-            p = part.find(b" Part of '") + 1
-            w = extract_word(2, from_column(part, p + 9), TRANSFER_DELIMS)
+            # From the apostrophe that ends the text.
+            p = part.find(texts.PART_OF.text) + 1
+            w = extract_word(2, from_column(part, p + len(texts.PART_OF.text) - 1),
+                             TRANSFER_DELIMS)
             s = file_name_of_path(w)[:-1].replace(b",", b"")
             bytes_received += str_to_int_or_0(s)
             bytes_received -= offset
         else:
             name = file_name_of_path(extract_word(1, t, TRANSFER_DELIMS))
-            if find_line_both_from(lines, b" Received ", name, i) != -1:
+            if find_line_both_from(lines, texts.RECEIVED, name, i) != -1:
                 bytes_received += str_to_int_or_0(s)
                 bytes_received -= offset
                 files_received += 1
-        if contains(upper_ascii(lines[i]), b".REQ'"):
+        if has(lines[i], texts.REQUEST):
             bytes_received += str_to_int_or_0(s)
             files_received += 1
-        i = find_line_from(lines, b"Receiving '", i + 1)
+        i = find_line_from(lines, texts.RECEIVING, i + 1)
 
     return bytes_sent, files_sent, bytes_received, files_received
 
@@ -380,18 +398,15 @@ def account_transfers(lines):
 # Session log parser
 
 def _is_call_line(line):
-    return at_column(line, b" Answering call", 23) or at_column(line, b" Dialling ", 23)
+    return has(line, texts.ANSWERING) or has(line, texts.DIALLING)
 
 
 def _is_opening_line(line):
-    return (at_column(upper_ascii(line), b" CONNECT", 23)
-            or at_column(line, b" To ", 23)
-            or at_column(line, b" From ", 23))
+    return has(line, texts.CONNECT) or has(line, texts.TO) or has(line, texts.FROM)
 
 
 def _is_closing_line(line):
-    return (at_column(line, b" Session aborted", 23)
-            or at_column(line, b" Session completed ", 23))
+    return has(line, texts.ABORTED) or has(line, texts.COMPLETED)
 
 
 def evaluate_session(lines, flags, use_utc, bias):
@@ -399,29 +414,29 @@ def evaluate_session(lines, flags, use_utc, bias):
     def time_of(line):
         return log_time_to_unix(from_column(line, 3, 20), use_utc, bias)
 
-    if find_line(lines, b"Password failure?") != -1:
+    if find_line(lines, texts.PASSWORD_FAILURE) != -1:
         return None
     last = lines[-1]
-    h = find_line(lines, b" Handshake time - ")
+    h = find_line(lines, texts.HANDSHAKE)
     start = time_of(lines[h]) if h != -1 else time_of(last)
     duration = time_of(last) - start
-    aborted = at_column(last, b" Session aborted", 23)
+    aborted = has(last, texts.ABORTED)
     if not aborted:
-        e = find_last_line(lines, b": End of batch")
+        e = find_last_line(lines, texts.END_OF_BATCH)
         if e != -1:
             duration = time_of(lines[e]) - start
     if not aborted:
-        t = find_last_line(lines, b" transfer protocol complete")
+        t = find_last_line(lines, texts.PROTOCOL_COMPLETE)
         if t != -1:
             duration = time_of(lines[t]) - start
     duration = to_int32(duration)
 
-    a = find_line(lines, b"   Address : ")
+    a = find_line(lines, texts.ADDRESS)
     if a == -1:
         return None
-    if find_line(lines, b"Password-protected session") != -1:
+    if find_line(lines, texts.PASSWORD_PROTECTED) != -1:
         flags |= HF_PASSWORD_PROTECTED
-    addr = from_column(lines[a], 37, 255)
+    addr = from_column(lines[a], texts.ADDRESS_COLUMN, 255)
     lo, hi = 0, len(addr)
     while lo < hi and addr[lo] <= 32:
         lo += 1
@@ -436,7 +451,7 @@ def evaluate_session(lines, flags, use_utc, bias):
     if parsed is not None:
         zone, net, node, point = parsed
     bs, fs, br, fr = account_transfers(lines)
-    if find_line(lines, b"Session completed successfully") != -1:
+    if find_line(lines, texts.COMPLETED_SUCCESS) != -1:
         flags |= HF_COMPLETED
     return dict(zone=zone, net=net, node=node, point=point,
                 start=start, duration=duration,
@@ -462,13 +477,13 @@ def parse_sessions(data, name, use_utc, bias, show_count, store, out):
             if _is_opening_line(current):
                 break
         flags = 0
-        if contains(current, b"From"):
+        if has(current, texts.INCOMING_MARK):
             flags |= HF_INCOMING
-        if contains(current, b"To"):
+        if has(current, texts.OUTGOING_MARK):
             flags |= HF_OUTGOING
-        if at_column(call_line, b" Answering call", 23):
+        if has(call_line, texts.ANSWERING):
             flags |= HF_INCOMING
-        if at_column(call_line, b" Dialling ", 23):
+        if has(call_line, texts.DIALLING):
             flags |= HF_OUTGOING
         # gathering
         while True:

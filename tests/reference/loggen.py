@@ -10,6 +10,7 @@ request files, sizes that overflow or do not parse, more than 255 files in
 a session, dropped sessions, unfinished sessions, bursts of sessions in the
 same second with the same address, times around 1970 and 2038 and invalid
 dates, every kind of line terminator, and NUL, Ctrl-Z and bytes above 127.
+The rules' texts in those lines come from session_texts.py.
 
 Run as a program it writes the logs of one seed into a directory:
     loggen.py SEED DIR
@@ -19,6 +20,8 @@ import datetime
 import os
 import random
 import sys
+
+import session_texts as T
 
 MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun",
           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
@@ -71,6 +74,10 @@ NAMES = [b"0004D2A0.PKT", b"ABCD1234.SU0", b"A.PKT", b"XA.PKT", b"FILE.REQ",
 PATHS = [b"C:\\OUT\\", b"", b"", b"D:", b"C:\\IN\\SUB\\", b"/var/spool/ftn/", b"C:\\" + b"L" * 240 + b"\\",
          b"\\\\SERVER\\SHARE\\", b"C:\\OUT:"]
 
+# Samples of what the mailer writes beside the sessions' lines, the rules'
+# texts among them, out of place or missing a byte or in another letter case:
+# written out as they are, since they are what the rules meet, not what they
+# look for.  The lines a rule looks for are made of session_texts' texts.
 JUNK_TEXTS = [
     b"Remote said: Session completed successfully",
     b"Password-protected session requested",
@@ -94,6 +101,18 @@ JUNK_TEXTS = [
     b"Connection closed",
     b"CONNECT",
 ]
+
+
+def event(t):
+    """A text that begins with the blank after the timestamp, as the event
+    text holds it: less that blank, which the line puts before the event."""
+    assert t.text[:1] == b" ", t
+    return t.text[1:]
+
+
+# A file under a second name: " -> '" and the name after the first name's
+# closing apostrophe.
+SECOND_NAME = b" " + T.SECOND_NAME.text + b" '"
 
 
 class LogGen:
@@ -181,7 +200,7 @@ class LogGen:
                 + minute + sep[4] + second)
         return (text + b" " * 20)[:20]
 
-    def line(self, event, misplace=0.02, preempt=None, tick=True):
+    def line(self, text, misplace=0.02, preempt=None, tick=True):
         """A log line: prefix, timestamp, blank, event text."""
         if tick:
             self.tick()
@@ -192,8 +211,8 @@ class LogGen:
         if preempt is not None and self.chance(0.5):
             ts = (preempt + ts)[:20]
         if self.chance(misplace):
-            return prefix + ts + self.rng.choice([b"", b"  "]) + event
-        return prefix + ts + b" " + event
+            return prefix + ts + self.rng.choice([b"", b"  "]) + text
+        return prefix + ts + b" " + text
 
     def junk(self):
         r = self.rng.random()
@@ -229,7 +248,7 @@ class LogGen:
         return self.rng.choice(ODD_ADDRESSES)
 
     def address_line(self, text):
-        lead = self.rng.choice([b"   Address : "] * 6 + [b"  Address : ", b"    Address :  ",
+        lead = self.rng.choice([T.ADDRESS.text] * 6 + [b"  Address : ", b"    Address :  ",
                                                          b"   address : ", b"   Address: "])
         return self.line(lead + text)
 
@@ -253,20 +272,22 @@ class LogGen:
         confirm_name = name if b"/" not in path else path
         if self.chance(0.15):
             other = self.rng.choice(NAMES)
-            second = b" -> '" + other + b"'"
+            second = SECOND_NAME + other + b"'"
             confirm_name = other
-        tail = b" Sent ok" if self.chance(0.03) else b""
-        group = [self.line(b"Sending '" + path + b"'" + second + b" (" + self.size() + b")" + tail)]
+        tail = T.SENT.text + b"ok" if self.chance(0.03) else b""
+        group = [self.line(T.SENDING.text + path + b"'" + second + b" (" + self.size() + b")"
+                           + tail)]
         late = []
         r = self.rng.random()
         if r < 0.7:
             if self.chance(0.1):
                 confirm_name = b"X" + confirm_name
-            group.append(self.line(b"Sent " + confirm_name + b", %d cps" % self.rng.randint(0, 9999)))
+            group.append(self.line(event(T.SENT) + confirm_name
+                                   + b", %d cps" % self.rng.randint(0, 9999)))
         elif r < 0.8:
-            late.append(self.line(b"Sent " + confirm_name + b", 1 cps"))
+            late.append(self.line(event(T.SENT) + confirm_name + b", 1 cps"))
         elif r < 0.85:
-            group.insert(0, self.line(b"Sent " + confirm_name + b", 1 cps"))
+            group.insert(0, self.line(event(T.SENT) + confirm_name + b", 1 cps"))
         elif r < 0.9:
             group.append(self.line(b"Sent" + confirm_name))
         return group, late
@@ -276,57 +297,62 @@ class LogGen:
         path = self.rng.choice(PATHS) + name
         second = b""
         if self.chance(0.1):
-            second = b" -> '" + self.rng.choice(NAMES) + b"'"
-        tail = b" Received ok" if self.chance(0.03) else b""
-        group = [self.line(b"Receiving '" + path + b"'" + second + b" (" + self.size() + b")" + tail)]
+            second = SECOND_NAME + self.rng.choice(NAMES) + b"'"
+        tail = T.RECEIVED.text + b"ok" if self.chance(0.03) else b""
+        group = [self.line(T.RECEIVING.text + path + b"'" + second + b" (" + self.size() + b")"
+                           + tail)]
         late = []
         if self.chance(0.25):
-            event = b"Receiving from offset " + (self.rng.choice(ODD_OFFSETS) if self.chance(0.5)
-                                               else ("{:,}".format(self.rng.randint(0, 300000))).encode())
-            group.append(self.line(event, misplace=0.15))
+            text = T.RESUMED.text + (self.rng.choice(ODD_OFFSETS) if self.chance(0.5)
+                                     else ("{:,}".format(self.rng.randint(0, 300000))).encode())
+            group.append(self.line(text, misplace=0.15))
         if self.chance(0.25):
             for _ in range(self.rng.choice([0, 0, 1, 2, 3])):
                 group.append(self.junk())
             big = self.rng.choice([b"BIG.ZIP", b"C:\\IN\\BIG.ZIP", b"A.B",
                                    b"C:\\" + b"P" * 260 + b"\\BIG.ZIP"])
             sz = self.rng.choice([self.size(), b"12:34b", b"C:\\9,999b"])
-            group.append(self.line(b"Part of '" + big + b"' (" + sz + b")", misplace=0.1))
+            group.append(self.line(event(T.PART_OF) + big + b"' (" + sz + b")", misplace=0.1))
         r = self.rng.random()
         if r < 0.7:
-            group.append(self.line(b"Received " + name + b", %d cps" % self.rng.randint(0, 9999)))
+            group.append(self.line(event(T.RECEIVED) + name
+                                   + b", %d cps" % self.rng.randint(0, 9999)))
         elif r < 0.8:
-            late.append(self.line(b"Received " + name + b", 1 cps"))
+            late.append(self.line(event(T.RECEIVED) + name + b", 1 cps"))
         return group, late
 
     def opening_line(self, address_tail=0.05):
         r = self.rng.random()
         if r < 0.4:
-            word = self.rng.choice([b"CONNECT", b"Connect", b"connect", b"CoNnEcT"])
-            event = word + self.rng.choice([b" 33600/V42b", b" TCP/IP", b"", b" 9600 To host",
-                                            b"/From", b" \xe9", b" 9600 from host", b" TO host"])
-            key = b" CONNECT"
+            word = self.rng.choice([event(T.CONNECT), b"Connect", b"connect", b"CoNnEcT"])
+            text = word + self.rng.choice([b" 33600/V42b", b" TCP/IP", b"", b" 9600 To host",
+                                           b"/From", b" \xe9", b" 9600 from host", b" TO host"])
+            key = T.CONNECT.text
         elif r < 0.7:
-            event = b"From " + self.rng.choice([b"192.168.1.20 (binkp)", b"10.0.0.7", b"x To y", b""])
-            key = b" From "
+            text = event(T.FROM) + self.rng.choice([b"192.168.1.20 (binkp)", b"10.0.0.7", b"x To y",
+                                                    b""])
+            key = T.FROM.text
         else:
-            event = b"To " + self.rng.choice([b"hub.example.net (binkp)", b"10.0.0.9", b"x From y"])
-            key = b" To "
+            text = event(T.TO) + self.rng.choice([b"hub.example.net (binkp)", b"10.0.0.9",
+                                                  b"x From y"])
+            key = T.TO.text
         if self.chance(address_tail):
-            event += b"   Address : 2:5020/4242"
-        return self.line(event, misplace=0.05, preempt=key if self.chance(0.06) else None)
+            text += T.ADDRESS.text + b"2:5020/4242"
+        return self.line(text, misplace=0.05, preempt=key if self.chance(0.06) else None)
 
     def call_lines(self):
         out = []
         for _ in range(self.rng.choice([0, 1, 1, 1, 2])):
             if self.chance(0.5):
-                event = b"Answering call"
-                key = b" Answering call"
+                text = event(T.ANSWERING)
+                key = T.ANSWERING.text
             else:
-                event = b"Dialling 2:5020/%d (ip: hub.example.net)" % self.rng.randint(1, 99)
-                key = b" Dialling "
+                text = event(T.DIALLING) + (b"2:5020/%d (ip: hub.example.net)"
+                                            % self.rng.randint(1, 99))
+                key = T.DIALLING.text
             if self.chance(0.05):
-                event = self.rng.choice([b"Dialling", b"answering call", b"Dialling\t2:5020/1"])
-            out.append(self.line(event, misplace=0.05, preempt=key if self.chance(0.04) else None))
+                text = self.rng.choice([b"Dialling", b"answering call", b"Dialling\t2:5020/1"])
+            out.append(self.line(text, misplace=0.05, preempt=key if self.chance(0.04) else None))
         return out
 
     def session(self, burst=None, last=False):
@@ -338,32 +364,34 @@ class LogGen:
         if burst is not None:
             self.now = burst[0]
         if self.chance(0.05):
-            lines.append(self.rng.choice([b"  ", b"xx"]) + self.timestamp() + b" " + b"To nowhere")
+            lines.append(self.rng.choice([b"  ", b"xx"]) + self.timestamp() + b" " + event(T.TO)
+                         + b"nowhere")
         lines.append(self.opening_line())
 
         blocks = []
         if burst is not None:
             saved = self.now
             self.now = burst[0]
-            blocks.append([self.line(b"Handshake time - 0 sec", misplace=0, tick=False)])
+            blocks.append([self.line(event(T.HANDSHAKE) + b"0 sec", misplace=0, tick=False)])
             self.now = saved
         elif self.chance(0.85):
-            blocks.append([self.line(b"Handshake time - %d sec" % self.rng.randint(0, 9))])
+            blocks.append([self.line(event(T.HANDSHAKE) + b"%d sec" % self.rng.randint(0, 9))])
         if self.chance(0.1):
-            blocks.append([self.line(b"Handshake time - 1 sec")])
+            blocks.append([self.line(event(T.HANDSHAKE) + b"1 sec")])
         addr = burst[1] if burst is not None else self.address_text()
         if burst is not None or self.chance(0.92):
             blocks.append([self.address_line(addr)])
         if self.chance(0.1):
             blocks.append([self.address_line(self.address_text())])
         if self.chance(0.4):
-            blocks.append([self.line(b"Password-protected session")])
+            blocks.append([self.line(T.PASSWORD_PROTECTED.text)])
         if self.chance(0.04):
-            blocks.append([self.line(b"Password failure? Remote presented a wrong password")])
+            blocks.append([self.line(T.PASSWORD_FAILURE.text
+                                     + b" Remote presented a wrong password")])
         for _ in range(self.rng.choice([0, 0, 1, 2])):
-            blocks.append([self.line(b"Binkp: End of batch")])
+            blocks.append([self.line(b"Binkp" + T.END_OF_BATCH.text)])
         for _ in range(self.rng.choice([0, 1, 1, 2])):
-            blocks.append([self.line(b"Binkp transfer protocol complete")])
+            blocks.append([self.line(b"Binkp" + T.PROTOCOL_COMPLETE.text)])
         late = []
         many = self.chance(0.02)
         n_send = self.rng.randint(250, 300) if many else self.rng.choice([0, 0, 1, 2, 3, 5])
@@ -390,18 +418,21 @@ class LogGen:
         if last and r < 0.25:
             return lines  # unfinished at the end of the file
         if r < 0.1:
-            lines.append(self.line(b"Session aborted", misplace=1.0))
+            lines.append(self.line(event(T.ABORTED), misplace=1.0))
         if r < 0.55:
-            closer = b"Session completed successfully"
+            closer = T.COMPLETED_SUCCESS.text
         elif r < 0.65:
-            closer = b"Session completed with errors"
+            closer = event(T.COMPLETED) + b"with errors"
         else:
-            closer = b"Session aborted"
+            closer = event(T.ABORTED)
         if self.chance(0.05):
-            closer += self.rng.choice([b" during Receiving 'A.PKT' (5b)", b"   Address : 2:1/1",
-                                       b" Sending 'A.PKT' (5b) Sent A.PKT", b" Password failure?"])
+            closer += self.rng.choice([b" during " + T.RECEIVING.text + b"A.PKT' (5b)",
+                                       T.ADDRESS.text + b"2:1/1",
+                                       b" " + T.SENDING.text + b"A.PKT' (5b)" + T.SENT.text
+                                       + b"A.PKT",
+                                       b" " + T.PASSWORD_FAILURE.text])
         lines.append(self.line(closer, misplace=0.03,
-                               preempt=b" Session aborted" if self.chance(0.02) else None))
+                               preempt=T.ABORTED.text if self.chance(0.02) else None))
         return lines
 
     def log(self):
@@ -465,15 +496,15 @@ def generate_big_log(seed, sessions=32800, session_lines=32800):
         lines.append(b"  " + ts.encode() + b" " + event)
 
     for k in range(sessions):
-        line(b"From 10.0.0.%d" % (k % 256))
-        line(b"Handshake time - 0 sec")
-        line(b"   Address : 2:5020/%d" % rng.randint(0, 40))
+        line(event(T.FROM) + b"10.0.0.%d" % (k % 256))
+        line(event(T.HANDSHAKE) + b"0 sec")
+        line(T.ADDRESS.text + b"2:5020/%d" % rng.randint(0, 40))
         if k == sessions // 2:
             for j in range(session_lines):
                 line(b"Binkp: line %d" % j)
-        line(b"Sending 'A%d.PKT' (%db)" % (k, k))
-        line(b"Sent A%d.PKT" % k)
-        line(b"Session completed successfully")
+        line(T.SENDING.text + b"A%d.PKT' (%db)" % (k, k))
+        line(event(T.SENT) + b"A%d.PKT" % k)
+        line(T.COMPLETED_SUCCESS.text)
     return b"\r\n".join(lines) + b"\r\n"
 
 
