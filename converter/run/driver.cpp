@@ -15,6 +15,7 @@
 #include "converter/run/record_store.h"
 #include "converter/run/store_sink.h"
 #include "converter/run/thread_settings.h"
+#include "converter/run/write_binary_log.h"
 #include "converter/scan/log_source.h"
 #include "converter/scan/simd_paths.h"
 #include "io/file_line_reader.h"
