@@ -3,9 +3,9 @@
 # this.
 set(CMAKE_SYSTEM_NAME Windows)
 
-# The POSIX thread model first: GCC 12's win32 model has no std::thread, which
-# the tests use. The program itself starts no thread. C is for GoogleTest's
-# build only.
+# The POSIX thread model first: GCC 12's win32 model has no std::thread, on
+# which the converter reads its logs (a pool of threads) and the tests run.
+# C is for GoogleTest's build only.
 find_program(CMAKE_C_COMPILER NAMES ${kelvo_triplet}-gcc-posix ${kelvo_triplet}-gcc REQUIRED)
 find_program(CMAKE_CXX_COMPILER NAMES ${kelvo_triplet}-g++-posix ${kelvo_triplet}-g++ REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${kelvo_triplet}-windres)

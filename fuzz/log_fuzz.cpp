@@ -20,6 +20,7 @@
 #include "converter/rules/session_parser.h"
 #include "converter/run/record_store.h"
 #include "converter/run/store_sink.h"
+#include "converter/run/write_binary_log.h"
 #include "converter/scan/line_class.h"
 #include "converter/scan/line_scan.h"
 #include "converter/scan/log_source.h"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "converter/run/record_store.h"
+#include "converter/run/write_binary_log.h"
 #include "record/binary_log_writer.h"
 
 namespace converter {

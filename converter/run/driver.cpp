@@ -1,7 +1,7 @@
 #include "converter/run/driver.h"
 
+#include <exception>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,12 +9,14 @@
 #include "converter/rules/session_parser.h"
 #include "converter/run/binary_log_stream.h"
 #include "converter/run/console.h"
+#include "converter/run/error_message.h"
 #include "converter/run/log_parts.h"
 #include "converter/run/log_pool.h"
 #include "converter/run/output_refusals.h"
 #include "converter/run/record_store.h"
 #include "converter/run/store_sink.h"
 #include "converter/run/thread_settings.h"
+#include "converter/run/write_binary_log.h"
 #include "converter/scan/log_source.h"
 #include "converter/scan/simd_paths.h"
 #include "io/file_line_reader.h"
@@ -284,14 +286,8 @@ int RunConverter(const std::vector<std::string>& args) {
 
   try {
     return FinishRun(Convert(args[1], args[2], options));
-  } catch (const platform::Exception& e) {
-    WriteText(e.Message() + std::string(kLineEnd));
-    return FinishRun(kExitError);
-  } catch (const std::bad_alloc&) {
-    WriteText(platform::EOutOfMemory().Message() + std::string(kLineEnd));
-    return FinishRun(kExitError);
-  } catch (const std::exception& e) {
-    WriteText(std::string(e.what()) + std::string(kLineEnd));
+  } catch (...) {
+    WriteText(ErrorMessage(std::current_exception()) + std::string(kLineEnd));
     return FinishRun(kExitError);
   }
 }

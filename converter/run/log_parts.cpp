@@ -24,14 +24,31 @@ class TPartSink final : public TSessionSink {
   std::vector<record::THistRec>& records_;
 };
 
-void Parse(io::TFileLineReader& reader, const TParseOptions& options, TLogPart& part) {
+// The records of `part` from `first` on are those of a stretch after the
+// part's earlier records, parsed alone, whose call lines left `later`: they
+// take the flags of the part's last call line as the whole log would give
+// them, and the part's call lines become those of the two.
+void AddCallLines(TLogPart& part, std::size_t first, const TCallLines& later) {
+  if (part.calls.lastFlags != 0) {
+    const std::size_t before = std::min(later.recordsBefore, part.records.size() - first);
+    for (std::size_t i = 0; i < before; ++i) part.records[first + i].Flags |= part.calls.lastFlags;
+  } else {
+    part.calls.recordsBefore = first + later.recordsBefore;
+  }
+  if (later.lastFlags != 0) part.calls.lastFlags = later.lastFlags;
+}
+
+// Parses the reader's lines onto the end of `part`. What stops the parse
+// passes through, the records taken before it kept at the end of the part's:
+// the call lines they met are not known, so they owe no flags to one before
+// them.
+void ParseOnto(io::TFileLineReader& reader, const TParseOptions& options, TLogPart& part) {
+  const std::size_t first = part.records.size();
+  if (part.calls.lastFlags == 0) part.calls.recordsBefore = first;
   TPartSink sink(part.records);
   TReaderSource source(reader);
-  try {
-    part.calls = ParseSessions(source, options, sink);
-  } catch (...) {
-    part.error = std::current_exception();
-  }
+  const TCallLines later = ParseSessions(source, options, sink);
+  AddCallLines(part, first, later);
 }
 
 // The bytes [start, end) of a log that one part parses.
@@ -40,16 +57,13 @@ struct TPartRange {
   std::int64_t end = 0;
 };
 
-// Parses the bytes of the range of a plain log, reading through `memory`.
+// Parses the bytes of the range of a plain log onto the end of `part`,
+// reading through `memory`, as ParseOnto.
 void ParseLogPart(const std::shared_ptr<platform::InputFile>& file, TPartRange range,
                   const TParseOptions& options, io::TReadBuffer& memory, TLogPart& part) {
-  try {
-    io::TFileLineReader reader(file, range.start, range.end, &memory, kPartReadBytes);
-    Parse(reader, options, part);
-    part.cut = !reader.HoldsUpTo(range.end);
-  } catch (...) {
-    part.error = std::current_exception();
-  }
+  io::TFileLineReader reader(file, range.start, range.end, &memory, kPartReadBytes);
+  ParseOnto(reader, options, part);
+  part.cut = !reader.HoldsUpTo(range.end);
 }
 
 // A window on a log that moves forward only, for finding where a part
@@ -245,40 +259,34 @@ std::int64_t TLogBatches::StartAfter(std::size_t batch) {
 
 void TLogBatches::Parse(std::size_t batch, const TParseOptions& options, io::TReadBuffer& memory,
                         TLogPart& part) {
-  try {
-    const TFirstStart first = FirstStartOf(batch);
-    if (first.at == kFoundCut) {
+  const TFirstStart first = FirstStartOf(batch);
+  if (first.at == kFoundCut) {
+    part.cut = true;
+    return;
+  }
+  if (first.at == kNoPartStart) return;
+  const std::size_t last = std::min(stretches_, (batch + 1) * perBatch_);
+  std::int64_t start = first.at;
+  std::size_t stretch = first.stretch;
+  while (start != kNoPartStart) {
+    // The part ends where the next that has a start begins; where the log
+    // was found cut, it reads on to the cut, as one reader does.
+    std::int64_t end = kNoPartStart;
+    std::int64_t next = kNoPartStart;
+    for (++stretch; stretch < last; ++stretch) {
+      next = StartOf(stretch);
+      if (next != kNoPartStart) break;
+    }
+    if (next == kNoPartStart) end = StartAfter(batch);
+    if (next >= 0) end = next;
+    if (end < 0) end = size_;
+    if (end > start) ParseLogPart(file_, {start, end}, options, memory, part);
+    if (part.cut) return;
+    if (next == kFoundCut) {
       part.cut = true;
       return;
     }
-    if (first.at == kNoPartStart) return;
-    const std::size_t last = std::min(stretches_, (batch + 1) * perBatch_);
-    std::int64_t start = first.at;
-    std::size_t stretch = first.stretch;
-    while (start != kNoPartStart) {
-      // The part ends where the next that has a start begins; where the log
-      // was found cut, it reads on to the cut, as one reader does.
-      std::int64_t end = kNoPartStart;
-      std::int64_t next = kNoPartStart;
-      for (++stretch; stretch < last; ++stretch) {
-        next = StartOf(stretch);
-        if (next != kNoPartStart) break;
-      }
-      if (next == kNoPartStart) end = StartAfter(batch);
-      if (next >= 0) end = next;
-      if (end < 0) end = size_;
-      TLogPart one;
-      if (end > start) ParseLogPart(file_, {start, end}, options, memory, one);
-      JoinParts(part, one);
-      if (part.error || part.cut) return;
-      if (next == kFoundCut) {
-        part.cut = true;
-        return;
-      }
-      start = next;
-    }
-  } catch (...) {
-    part.error = std::current_exception();
+    start = next;
   }
 }
 
@@ -290,34 +298,11 @@ void TakeRecords(TLogPart& part, std::uint8_t& callFlags, TSessionSink& sink) {
   if (part.calls.lastFlags != 0) callFlags = part.calls.lastFlags;
 }
 
-void JoinParts(TLogPart& part, TLogPart& later) {
-  if (part.calls.lastFlags != 0) {
-    // The later part's first records owe their flags to this part's last
-    // call line.
-    const std::size_t before = std::min(later.calls.recordsBefore, later.records.size());
-    for (std::size_t i = 0; i < before; ++i) later.records[i].Flags |= part.calls.lastFlags;
-  } else {
-    part.calls.recordsBefore = part.records.size() + later.calls.recordsBefore;
-  }
-  if (later.calls.lastFlags != 0) part.calls.lastFlags = later.calls.lastFlags;
-  if (part.records.empty()) {
-    part.records = std::move(later.records);
-  } else {
-    part.records.insert(part.records.end(), later.records.begin(), later.records.end());
-  }
-  part.error = later.error;
-  part.cut = later.cut;
-}
-
 void ParseWholeLog(const std::shared_ptr<platform::InputFile>& file, const TParseOptions& options,
                    io::TReadBuffer& memory, TLogPart& part) {
-  try {
-    io::TFileLineReader reader(file, 0, -1, &memory, io::TFileLineReader::kChunkBytes,
-                               io::TFileBytes::Decompressed);
-    Parse(reader, options, part);
-  } catch (...) {
-    part.error = std::current_exception();
-  }
+  io::TFileLineReader reader(file, 0, -1, &memory, io::TFileLineReader::kChunkBytes,
+                             io::TFileBytes::Decompressed);
+  ParseOnto(reader, options, part);
 }
 
 }  // namespace converter

@@ -51,7 +51,9 @@ inline constexpr std::int64_t kBatchBytes = 256 * 1024;
 
 // What parsing a part gave: its records in log order, what its call lines
 // leave (TCallLines), and what stopped the parse, if anything did: the
-// records are then those taken before it.
+// records are then those taken before it. The parse raises what stops it;
+// the thread that parsed the part keeps it here (TLogPool), for the run to
+// meet when it comes to the part.
 //
 // A part that found the log cut by another process (`cut`) is where the log
 // ends: its records are those of the sessions it read whole, as one reader
@@ -70,10 +72,6 @@ struct TLogPart {
 // leaves. The records are moved out of the part.
 void TakeRecords(TLogPart& part, std::uint8_t& callFlags, TSessionSink& sink);
 
-// Adds what parsing the part after it gave to `part`, as TakeRecords would
-// take the two one after the other: the later part's records are moved out.
-void JoinParts(TLogPart& part, TLogPart& later);
-
 // The parts of a plain log in batches of `partsPerBatch` (>= 1), ready for
 // threads to parse a batch each at the same time. Where each stretch's part
 // starts is looked for once only, by the first batch that needs it, and
@@ -89,8 +87,8 @@ class TLogBatches {
 
   std::size_t Count() const noexcept { return firstStarts_.size(); }
   // Parses the parts of batch `batch` in order, reading through `memory`,
-  // into `part` (empty before), joined. Raises nothing: what stops a parse
-  // is the part's error.
+  // into `part` (empty before), joined. What stops a parse passes through,
+  // `part` holding the records taken before it.
   void Parse(std::size_t batch, const TParseOptions& options, io::TReadBuffer& memory,
              TLogPart& part);
 
@@ -119,7 +117,8 @@ class TLogBatches {
   std::vector<TFirstStart> firstStarts_;
 };
 
-// Parses a whole log, decompressed when it is compressed.
+// Parses a whole log, decompressed when it is compressed, into `part`
+// (empty before). What stops the parse passes through, as for a batch.
 void ParseWholeLog(const std::shared_ptr<platform::InputFile>& file, const TParseOptions& options,
                    io::TReadBuffer& memory, TLogPart& part);
 

@@ -1,6 +1,7 @@
 #include "converter/run/log_pool.h"
 
 #include <algorithm>
+#include <exception>
 #include <new>
 #include <utility>
 
@@ -248,10 +249,16 @@ bool TLogPool::Run(const TTask& task, io::TReadBuffer& memory, std::unique_lock<
   TLog& log = *logs_[task.log];
   TLogPart& part = log.parts[task.part];
   lock.unlock();
-  if (log.compressed) {
-    ParseWholeLog(log.file, options_, memory, part);
-  } else {
-    log.batches->Parse(task.part, options_, memory, part);
+  try {
+    if (log.compressed) {
+      ParseWholeLog(log.file, options_, memory, part);
+    } else {
+      log.batches->Parse(task.part, options_, memory, part);
+    }
+  } catch (...) {
+    // What stopped the parse is the part's: the run meets it there, after
+    // the records taken before it, as one reader of the log would.
+    part.error = std::current_exception();
   }
   lock.lock();
   if (IsOutOfMemory(part.error) && working_ > 1) {

@@ -4,9 +4,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "record/binary_log_order.h"
-#include "record/binary_log_writer.h"
-
 namespace converter {
 
 THistColl::~THistColl() {
@@ -36,25 +33,6 @@ void THistColl::AdoptRecords(std::vector<record::THistRec>&& records) {
   // fill its room, which never moves them.
   blocks_.push_back(std::move(records));
   for (record::THistRec& rec : blocks_.back()) InsertAt(Count(), &rec);
-}
-
-bool InStrictOrder(const THistColl& store, std::int32_t from) {
-  void* const* items = store.Items();
-  for (std::int32_t i = std::max(from, 1); i < store.Count(); ++i) {
-    if (record::CompareHistRec(items[i - 1], items[i]) >= 0) return false;
-  }
-  return true;
-}
-
-void WriteBinaryLog(THistColl& store, const std::string& fileName) {
-  // Logs are read oldest first, so their records mostly come in order.
-  if (!InStrictOrder(store)) store.SortWith(record::SortInLogOrder);
-
-  record::TBinaryLogWriter file(fileName);
-  void* const* items = store.Items();
-  for (std::int32_t i = 0; i < store.Count(); ++i)
-    file.Add(*static_cast<const record::THistRec*>(items[i]));
-  file.Commit();
 }
 
 }  // namespace converter

@@ -1,7 +1,9 @@
-// The run's record store and the binary log it is written to.
+// The run's record store: every record the logs gave, in the order they gave
+// them, until the binary log is written of them (write_binary_log.h).
 #pragma once
 
-#include <string>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "record/hist_rec.h"
@@ -42,17 +44,5 @@ class THistColl : public support::TColl {
 inline void AddRecord(THistColl& store, const record::THistRec& rec) {
   store.AddRecord(rec);
 }
-
-// Whether every record from index `from` on comes strictly after the one
-// before it. The sort leaves a store in strict order as it stands, so it is
-// not sorted; records with equal keys always go through the sort, which
-// decides their order.
-bool InStrictOrder(const THistColl& store, std::int32_t from = 0);
-
-// Sorts the store into binary log order and writes every record to the
-// named file, whole or not at all (platform::WholeFileWriter): the file holds
-// this store's records and nothing else, or is left as it was. Raises
-// platform::EInOutError when the file cannot be created, written or closed.
-void WriteBinaryLog(THistColl& store, const std::string& fileName);
 
 }  // namespace converter

@@ -1,10 +1,10 @@
 #include "converter/run/store_sink.h"
 
 #include <exception>
-#include <new>
+#include <string>
 
 #include "converter/run/console.h"
-#include "platform/errors.h"
+#include "converter/run/error_message.h"
 
 namespace converter {
 namespace {
@@ -18,17 +18,7 @@ std::string PadLeft(std::int32_t value, std::size_t width) {
 }  // namespace
 
 void TStoreSink::ReportLogError(const std::exception_ptr& error) {
-  std::string message;
-  try {
-    std::rethrow_exception(error);
-  } catch (const platform::Exception& e) {
-    message = e.Message();
-  } catch (const std::bad_alloc&) {
-    message = platform::EOutOfMemory().Message();
-  } catch (const std::exception& e) {
-    message = e.what();
-  }
-  WriteFlushed("\r\nError: " + message + " (1)\r\n");
+  WriteFlushed("\r\nError: " + ErrorMessage(error) + " (1)\r\n");
 }
 
 void TStoreSink::StartLog(const std::string& name) {

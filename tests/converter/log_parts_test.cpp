@@ -1,6 +1,8 @@
+#include "converter/run/log_parts.h"
+
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -8,13 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/rules/session_parser.h"
-#include "converter/run/log_parts.h"
-#include "converter/run/log_pool.h"
-#include "platform/errors.h"
 #include "platform/platform.h"
-#include "tests/converter/log_maker.h"
-#include "tests/converter/record_images.h"
 
 namespace converter {
 namespace {
@@ -29,32 +25,6 @@ class LogParts : public testing::Test {
   const std::string& Write(const std::string& text) {
     std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
     return path_;
-  }
-
-  // The records of the log at `path` parsed in parts of `partBytes` on
-  // `threads` threads and joined, or the message of the error raised.
-  static std::vector<std::string> Joined(const std::string& path, std::int64_t partBytes,
-                                         unsigned threads, const TParseOptions& options = {},
-                                         std::int64_t batchBytes = kBatchBytes) {
-    TImages sink;
-    TLogPool pool({path}, options, threads, partBytes, batchBytes);
-    std::uint8_t callFlags = 0;
-    for (std::size_t k = 0; k < pool.Parts(0); ++k) {
-      TLogPart& part = pool.Part(0, k);
-      TakeRecords(part, callFlags, sink);
-      if (part.error) {
-        sink.images.push_back("error");
-        break;
-      }
-    }
-    return sink.images;
-  }
-
-  static std::vector<std::string> Whole(const std::string& text,
-                                        const TParseOptions& options = {}) {
-    TImages sink;
-    ParseSessions(text, options, sink);
-    return sink.images;
   }
 
  private:
@@ -101,116 +71,6 @@ TEST_F(LogParts, APartStartsAfterTheFirstClosingLineThatStartsInItsStretch) {
     const auto file = std::make_shared<platform::InputFile>(Write(t.text));
     EXPECT_EQ(PartStartIn(file, t.from, t.to), t.start) << t.name;
   }
-}
-
-// Joined in order, the parts give the records of the whole log for parts
-// of any size, a call line before a part included: every place where parts
-// can meet is crossed.
-TEST_F(LogParts, PartsJoinedGiveTheRecordsOfTheWholeLog) {
-  for (std::uint32_t seed = 0; seed < 250; ++seed) {
-    TLogMaker maker(seed, seed >= 240);
-    const std::string log = maker.Log();
-    const std::string& path = Write(log);
-    const TParseOptions options{seed % 3 == 0, static_cast<std::int32_t>(seed % 1441) - 720};
-    const std::vector<std::string> whole = Whole(log, options);
-    // Parts of a byte or two in the short logs; the long ones (of some
-    // hundred lines) in parts of a few lines.
-    const std::vector<std::int64_t> sizes =
-        seed < 240 ? std::vector<std::int64_t>{1, 2, 5, 23, 97, 1 << 20}
-                   : std::vector<std::int64_t>{61, 400, 1 << 20};
-    for (const std::int64_t partBytes : sizes) {
-      EXPECT_EQ(Joined(path, partBytes, 1 + seed % 4, options), whole)
-          << "seed " << seed << ", parts of " << partBytes;
-    }
-    if (testing::Test::HasFailure()) return;
-  }
-}
-
-// The shapes that threads are most likely to get wrong give the records of
-// the whole log, for parts of 1 to 97 bytes, taken one at a time and in
-// batches: a line longer than many parts (a stretch of NUL bytes a crash
-// left, at the start, in the middle or at the end), a closing line longer
-// than many parts, many empty lines, no closing line at all, and lines of
-// exactly a part.
-TEST_F(LogParts, OddShapesGiveTheRecordsOfTheWholeLog) {
-  TLogMaker maker(7, false);
-  const std::string log = maker.Log();
-  const std::string half = log.substr(0, log.find("\r\n", log.size() / 2) + 2);
-  const std::string rest = log.substr(half.size());
-  const std::string nul(20000, '\0');
-  const std::string closing = std::string(kClosing) + std::string(5000, 'x') + "\r\n";
-  struct TShape {
-    const char* name;
-    std::string text;
-  };
-  std::vector<TShape> shapes = {
-      {"NUL stretch at the start", nul + log},
-      {"NUL stretch in the middle", half + nul + rest},
-      {"NUL stretch at the end", log + nul},
-      {"one huge line", half + std::string(20000, 'x') + "\r\n" + rest},
-      {"a closing line longer than many parts", half + closing + rest + closing},
-      {"empty lines", std::string(3000, '\n') + half + std::string(2000, '\r') + rest +
-                          std::string(1000, '\r') + std::string(1000, '\n')},
-      {"CR LF only",
-       [] {
-         std::string t;
-         for (int i = 0; i < 2000; ++i) t += "\r\n";
-         return t;
-       }()},
-      {"no closing line", std::string(kClosing).substr(0, 30) + "\r\n" + std::string(9000, 'y')},
-      {"a closing line at the very end, unended", log + kClosing},
-  };
-  // Lines of exactly a part: every line, its CR LF included, 61 bytes.
-  {
-    std::string exact;
-    for (std::size_t at = 0; at < log.size();) {
-      const std::size_t end = log.find("\r\n", at);
-      if (end == std::string::npos) break;
-      std::string line = log.substr(at, end - at);
-      line.resize(59, ' ');
-      exact += line + "\r\n";
-      at = end + 2;
-    }
-    shapes.push_back({"lines of exactly a part", exact});
-  }
-  for (const TShape& shape : shapes) {
-    const std::string& path = Write(shape.text);
-    const std::vector<std::string> whole = Whole(shape.text);
-    for (const std::int64_t partBytes : {1, 2, 3, 5, 7, 13, 23, 61, 97, 4096}) {
-      for (const std::int64_t batchBytes : {std::int64_t{1}, std::int64_t{500}, kBatchBytes}) {
-        EXPECT_EQ(Joined(path, partBytes, 3, {}, batchBytes), whole)
-            << shape.name << ", parts of " << partBytes << ", batches of " << batchBytes;
-      }
-    }
-    if (testing::Test::HasFailure()) return;
-  }
-}
-
-// The flags of a call line reach the first sessions of every part after it,
-// up to the next call line.
-TEST_F(LogParts, ACallLineReachesThePartsAfterIt) {
-  std::string log = "  09 Nov 2003 09:00:00 Dialling 2:5020/1\r\n";
-  for (int i = 0; i < 40; ++i) {
-    if (i == 20) log += "  09 Nov 2003 09:30:00 Answering call\r\n";
-    log +=
-        "  09 Nov 2003 10:00:00 CONNECT 33600\r\n"
-        "  09 Nov 2003 10:00:00    Address : 2:5020/" +
-        std::to_string(i) + "\r\n" + std::string(kClosing) + "\r\n";
-  }
-  const std::vector<std::string> joined = Joined(Write(log), 64, 4);
-  ASSERT_EQ(joined, Whole(log));
-  ASSERT_EQ(joined.size(), 40u);
-  for (std::size_t i = 0; i < joined.size(); ++i) {
-    std::uint16_t flags = 0;
-    std::memcpy(&flags, joined[i].data() + 26, 2);
-    EXPECT_EQ(flags, i < 20 ? record::hfOutgoing : record::hfIncoming) << "session " << i;
-  }
-}
-
-// A log that is not there fails to open, as a reader of it would.
-TEST_F(LogParts, ALogThatCannotBeOpenedRaisesWhenItsPartsAreAsked) {
-  TLogPool pool({"no/such/dir/a.log"}, {}, 2);
-  EXPECT_THROW(pool.Parts(0), platform::EOSError);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "record/hist_rec.h"
 #include "support/coll.h"
 
-namespace converter {
+namespace record {
 namespace {
 
 // The quicksort as the binary log's order is defined, step by step:
@@ -201,4 +201,4 @@ TEST(SortInLogOrder, SortsTheAdversaryOfTheQuicksortWithoutDeepRecursion) {
 }
 
 }  // namespace
-}  // namespace converter
+}  // namespace record
