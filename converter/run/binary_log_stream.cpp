@@ -4,8 +4,9 @@
 
 namespace converter {
 
-TBinaryLogStream::TBinaryLogStream(THistColl& store, std::string fileName) noexcept
-    : store_(store), fileName_(std::move(fileName)) {
+TBinaryLogStream::TBinaryLogStream(THistColl& store, std::string fileName,
+                                   unsigned sortThreads) noexcept
+    : store_(store), fileName_(std::move(fileName)), sortThreads_(sortThreads) {
   try {
     writer_ = std::make_unique<record::TBinaryLogWriter>(fileName_, true);
   } catch (...) {
@@ -35,7 +36,7 @@ void TBinaryLogStream::Added() noexcept {
 void TBinaryLogStream::Finish() {
   Added();
   if (writer_ == nullptr) {
-    WriteBinaryLog(store_, fileName_);
+    WriteBinaryLog(store_, fileName_, sortThreads_);
     return;
   }
   writer_->Commit();

@@ -24,7 +24,8 @@ class TBinaryLogStream {
  public:
   // Starts the new file beside `fileName` for the records of `store`, where
   // one can be made. Raises nothing.
-  TBinaryLogStream(THistColl& store, std::string fileName) noexcept;
+  // Up to `sortThreads` threads sort what is left to the end.
+  TBinaryLogStream(THistColl& store, std::string fileName, unsigned sortThreads = 1) noexcept;
 
   // Records have been added to the store since the last call.
   void Added() noexcept;
@@ -42,6 +43,7 @@ class TBinaryLogStream {
   std::unique_ptr<record::TBinaryLogWriter> writer_;
   // The store's records written so far, all in strict order.
   std::int32_t written_ = 0;
+  unsigned sortThreads_;
 };
 
 }  // namespace converter

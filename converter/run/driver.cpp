@@ -20,6 +20,7 @@
 #include "converter/scan/log_source.h"
 #include "converter/scan/simd_paths.h"
 #include "io/file_line_reader.h"
+#include "io/gzip_inflater.h"
 #include "io/log_paths.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
@@ -193,7 +194,7 @@ int Convert(const std::string& pattern, const std::string& output, const TRunOpt
   // while they are; on one thread it is written after the last, as the
   // threads' work is checked against.
   std::optional<TBinaryLogStream> stream;
-  if (options.threading.threads > 1) stream.emplace(store, output);
+  if (options.threading.threads > 1) stream.emplace(store, output, options.threading.threads);
   if (!ReadLogs(directory, names, options, store, sink, stream ? &*stream : nullptr)) {
     return kExitError;
   }
@@ -227,7 +228,9 @@ std::vector<std::string> BannerLines() {
 int RunConverter(const std::vector<std::string>& args) {
   const std::size_t n = args.size() - 1;
   if (n == 1 && args[1] == "--version") {
-    WriteText("kelvo2bin " KELVO_VERSION + std::string(kLineEnd));
+    // The version, and the engine that inflates compressed logs in this build.
+    WriteText("kelvo2bin " KELVO_VERSION + std::string(kLineEnd) + "Compressed logs: " +
+              io::InflateEngineName(io::DefaultInflateEngine()) + std::string(kLineEnd));
     return FinishRun(kExitOk);
   }
 

@@ -16,9 +16,13 @@ bool InStrictOrder(const THistColl& store, std::int32_t from) {
   return true;
 }
 
-void WriteBinaryLog(THistColl& store, const std::string& fileName) {
+void WriteBinaryLog(THistColl& store, const std::string& fileName, unsigned threads) {
   // Logs are read oldest first, so their records mostly come in order.
-  if (!InStrictOrder(store)) store.SortWith(record::SortInLogOrder);
+  if (!InStrictOrder(store)) {
+    store.SortWith([threads](void** items, std::int32_t count) {
+      record::SortInLogOrderOnThreads(items, count, threads);
+    });
+  }
 
   record::TBinaryLogWriter file(fileName);
   void* const* items = store.Items();

@@ -20,6 +20,8 @@ bool InStrictOrder(const THistColl& store, std::int32_t from = 0);
 // named file, whole or not at all (platform::WholeFileWriter): the file holds
 // this store's records and nothing else, or is left as it was. Raises
 // platform::EInOutError when the file cannot be created, written or closed.
-void WriteBinaryLog(THistColl& store, const std::string& fileName);
+// Up to `threads` threads share the sort; the file is the same for any
+// number.
+void WriteBinaryLog(THistColl& store, const std::string& fileName, unsigned threads = 1);
 
 }  // namespace converter

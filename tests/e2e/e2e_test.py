@@ -203,7 +203,9 @@ class EndToEnd(unittest.TestCase):
                 self.assertTrue(run.out.startswith(b"".join(l + CRLF for l in banner())))
                 self.assertTrue(run.out.endswith(b"\xb0" * 74 + CRLF + usage_tail()), run.out)
         run = self.run_in("--version")
-        self.assertEqual((run.code, run.out), (0, b"kelvo2bin " + VERSION.encode() + CRLF))
+        self.assertEqual(run.code, 0)
+        self.assertRegex(run.out, rb"\Akelvo2bin " + re.escape(VERSION.encode()) +
+                         rb"\r\nCompressed logs: (ISA-L|zlib) \d+\.\d+[.\d]*\r\n\Z")
 
     def test_stray_argument_is_refused_before_anything_is_touched(self):
         write_log(self.path("a.log"), SESSION_IN)

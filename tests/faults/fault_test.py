@@ -606,7 +606,7 @@ class Faults(unittest.TestCase):
                 self.assertTrue(run.body().startswith(b"\r\nUsage:\r\n"), run.out)
         run = self.run_in("--version")
         self.assertEqual(run.code, 0)
-        self.assertRegex(run.out, rb"\Akelvo2bin \d+\.\d+\.\d+\r\n\Z")
+        self.assertRegex(run.out, rb"\Akelvo2bin \d+\.\d+\.\d+\r\nCompressed logs: [^\r\n]+\r\n\Z")
         self.assertEqual(sorted(os.listdir(self.dir)), ["a.log"])
 
     def test_a_directory_that_cannot_be_searched_stops_the_run(self):
