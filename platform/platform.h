@@ -299,6 +299,11 @@ void KeepWriteFailuresAsErrors();
 // count), at least 1.
 unsigned UsableProcessors() noexcept;
 
+// How many files the process may have open at once (its descriptors, the
+// standard streams included), as far as the system sets a limit: the soft
+// limit on POSIX systems, the most an unsigned holds where there is none.
+unsigned OpenFileLimit() noexcept;
+
 // ---- Time --------------------------------------------------------------------
 
 // A calendar date and time, field for field as the system keeps it.

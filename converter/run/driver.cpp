@@ -192,16 +192,22 @@ int Convert(const std::string& pattern, const std::string& output, const TRunOpt
   TStoreSink sink(store, options.showCount);
   // With threads the logs are read ahead, and the binary log is written
   // while they are; on one thread it is written after the last, as the
-  // threads' work is checked against.
+  // threads' work is checked against. The file written on the way is held
+  // open while the logs are: only where the open-file limit leaves room for
+  // it beside the standard streams, a log for each thread and one to spare,
+  // so that a limit one thread passes is passed with threads too.
   std::optional<TBinaryLogStream> stream;
-  if (options.threading.threads > 1) stream.emplace(store, output, options.threading.threads);
+  const unsigned threads = options.threading.threads;
+  if (threads > 1 && platform::OpenFileLimit() >= threads + 5) {
+    stream.emplace(store, output, threads);
+  }
   if (!ReadLogs(directory, names, options, store, sink, stream ? &*stream : nullptr)) {
     return kExitError;
   }
   if (stream) {
     stream->Finish();
   } else {
-    WriteBinaryLog(store, output);
+    WriteBinaryLog(store, output, threads);
   }
   WriteGlyphs(std::string(66, '\xCD') + std::string(kLineEnd));
   WriteText("Wasted time: ");

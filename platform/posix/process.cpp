@@ -1,5 +1,6 @@
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -25,6 +26,13 @@ unsigned UsableProcessors() noexcept {
   }
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<unsigned>(online) : 1;
+}
+
+unsigned OpenFileLimit() noexcept {
+  constexpr unsigned kNone = ~0U;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kNone;
+  return limit.rlim_cur < kNone ? static_cast<unsigned>(limit.rlim_cur) : kNone;
 }
 
 }  // namespace platform

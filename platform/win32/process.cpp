@@ -24,4 +24,9 @@ unsigned UsableProcessors() noexcept {
   return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1;
 }
 
+// Handles have no per-process limit that a run of the converter meets.
+unsigned OpenFileLimit() noexcept {
+  return ~0U;
+}
+
 }  // namespace platform

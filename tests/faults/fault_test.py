@@ -1021,7 +1021,7 @@ class Faults(unittest.TestCase):
             return p.returncode == 0 and p.stderr == b""
 
         # The fewest files that one thread needs here.
-        least = next((n for n in range(5, 33) if one_thread_passes(n)), None)
+        least = next((n for n in range(4, 33) if one_thread_passes(n)), None)
         self.assertIsNotNone(least)
         expected = b"".join(ok_line(f"ip_{n:02d}.log".encode(), 10) for n in range(logs))
         for attempt in range(3):
