@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -303,6 +304,34 @@ unsigned UsableProcessors() noexcept;
 // standard streams included), as far as the system sets a limit: the soft
 // limit on POSIX systems, the most an unsigned holds where there is none.
 unsigned OpenFileLimit() noexcept;
+
+// ---- Threads -----------------------------------------------------------------
+
+// The stack of a thread of the run's own: the parse and the sort need some
+// tens of kilobytes. A limit on the address space (ulimit -v) counts every
+// thread's whole stack, which the system's default makes megabytes, and a
+// thread's stack stays mapped after it ends, for the next thread to reuse.
+inline constexpr std::size_t kThreadStackBytes = std::size_t{256} << 10;
+
+// A thread running `body` on a stack of `stackBytes` (at least what the
+// system takes). Raises std::system_error when no thread can be started. A
+// body that raises ends the process, as for std::thread. Join waits for the
+// body to end; a thread not joined is joined when destroyed.
+class Thread {
+ public:
+  Thread(std::function<void()> body, std::size_t stackBytes = kThreadStackBytes);
+  ~Thread();
+  Thread(Thread&& other) noexcept;
+  Thread& operator=(Thread&& other) noexcept;
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+  void Join() noexcept;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // ---- Time --------------------------------------------------------------------
 

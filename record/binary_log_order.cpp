@@ -4,10 +4,11 @@
 #include <array>
 #include <cstddef>
 #include <exception>
+#include <optional>
 #include <system_error>
-#include <thread>
 #include <vector>
 
+#include "platform/platform.h"
 #include "record/hist_rec.h"
 
 namespace record {
@@ -49,9 +50,9 @@ template <class First, class Second>
 void BothAtOnce(unsigned threads, First&& first, Second&& second) {
   if (threads > 1) {
     std::exception_ptr failure;
-    std::thread other;
+    std::optional<platform::Thread> other;
     try {
-      other = std::thread([&] {
+      other.emplace([&] {
         try {
           first();
         } catch (...) {
@@ -61,14 +62,14 @@ void BothAtOnce(unsigned threads, First&& first, Second&& second) {
     } catch (const std::system_error&) {
       // No thread to be had: the work is done here all the same.
     }
-    if (other.joinable()) {
+    if (other) {
       std::exception_ptr own;
       try {
         second();
       } catch (...) {
         own = std::current_exception();
       }
-      other.join();
+      other->Join();
       if (failure) std::rethrow_exception(failure);
       if (own) std::rethrow_exception(own);
       return;

@@ -92,7 +92,7 @@ TLogPool::~TLogPool() {
     stopping_ = true;
   }
   work_.notify_all();
-  for (std::thread& t : threads_) t.join();
+  for (platform::Thread& t : threads_) t.Join();
 }
 
 std::size_t TLogPool::Parts(std::size_t index) {

@@ -15,11 +15,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "converter/rules/session_parser.h"
 #include "converter/run/log_parts.h"
+#include "platform/platform.h"
 
 namespace converter {
 
@@ -90,7 +90,7 @@ class TLogPool {
   // What stopped a thread outside any task.
   std::exception_ptr failure_;
   bool stopping_ = false;
-  std::vector<std::thread> threads_;
+  std::vector<platform::Thread> threads_;
 };
 
 }  // namespace converter

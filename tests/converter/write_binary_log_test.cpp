@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/platform.h"
 #include "record/hist_rec.h"
 #include "tests/converter/store_records.h"
 
@@ -18,8 +19,11 @@ namespace fs = std::filesystem;
 namespace converter {
 namespace {
 
+// A name of this process's own: test programs of other builds may run at the
+// same time.
 fs::path TempFile(const char* name) {
-  const fs::path path = fs::temp_directory_path() / (std::string("kelvo-hist-") + name);
+  const fs::path path = fs::temp_directory_path() /
+                        ("kelvo-hist-" + std::to_string(platform::ProcessId()) + "-" + name);
   fs::remove(path);
   return path;
 }
