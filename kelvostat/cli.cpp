@@ -26,7 +26,8 @@
 #include "kelvostat/reader.h"
 #include "kelvostat/report.h"
 #include "kelvostat/report_page.h"
-#include "kelvostat/reports.h"
+#include "kelvostat/report_text.h"
+#include "kelvostat/views.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
 
