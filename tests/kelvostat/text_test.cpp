@@ -54,6 +54,21 @@ TEST(Text, Throughput) {
   }
 }
 
+// A time is its fields as a pure count of seconds: no zone is applied,
+// and a time before 1970 counts back from it.
+TEST(Text, TimesSplitIntoFieldsWithoutAnyZone) {
+  struct Case {
+    std::int64_t seconds;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "1970-01-01 00:00:00"},          {86399, "1970-01-01 23:59:59"},
+      {-1, "1969-12-31 23:59:59"},         {1068391322, "2003-11-09 15:22:02"},
+      {2147483647, "2038-01-19 03:14:07"}, {-2147483648LL, "1901-12-13 20:45:52"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DateTimeText(c.seconds).View(), c.text) << c.seconds;
+}
+
 TEST(Text, RecordFields) {
   record::THistRec rec{};
   rec.Zone = 65535;
@@ -65,8 +80,6 @@ TEST(Text, RecordFields) {
   EXPECT_EQ(AddressText(rec).View(), "65535:5020/0.65535");
   EXPECT_EQ(ReceivedBytes(rec), 4294967295u);
   EXPECT_EQ(SentBytes(rec), 2147483648u);
-  EXPECT_EQ(DateTimeText(1068391322).View(), "2003-11-09 15:22:02");
-  EXPECT_EQ(DateTimeText(0).View(), "1970-01-01 00:00:00");
   EXPECT_EQ(DateText(-1).View(), "1969-12-31");
   EXPECT_EQ(FlagsText(0).View(), "----");
   EXPECT_EQ(FlagsText(record::hfIncoming | record::hfCompleted).View(), "I-C-");
