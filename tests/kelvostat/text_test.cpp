@@ -54,6 +54,25 @@ TEST(Text, Throughput) {
   }
 }
 
+// Numbers in plain decimal digits, written forwards and right-aligned
+// backwards alike, at every change of their length.
+TEST(Text, Numbers) {
+  for (std::uint64_t value :
+       {std::uint64_t{0}, std::uint64_t{9}, std::uint64_t{10}, std::uint64_t{99},
+        std::uint64_t{100}, std::uint64_t{9999}, std::uint64_t{10000}, std::uint64_t{4294967295u},
+        std::numeric_limits<std::uint64_t>::max()}) {
+    const std::string digits = std::to_string(value);
+    char buffer[32];
+    EXPECT_EQ(std::string(buffer, PutUnsigned(buffer, value)), digits);
+    char* end = buffer + sizeof buffer;
+    EXPECT_EQ(std::string(PutUnsignedBefore(end, value), end), digits);
+  }
+  char buffer[32];
+  const std::int64_t least = std::numeric_limits<std::int64_t>::min();
+  EXPECT_EQ(std::string(buffer, PutSigned(buffer, least)), std::to_string(least));
+  EXPECT_EQ(std::string(buffer, PutSigned(buffer, -7)), "-7");
+}
+
 // A time is its fields as a pure count of seconds: no zone is applied,
 // and a time before 1970 counts back from it.
 TEST(Text, TimesSplitIntoFieldsWithoutAnyZone) {
