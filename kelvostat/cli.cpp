@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 #include <memory>
 #include <new>
 #include <optional>
@@ -75,7 +74,7 @@ struct Options {
   bool Cp437 = false;
   std::string Html;
   std::string Title;
-  // The days of --month, --from and --to, for the report's period.
+  // The days of --month, --from and --to: the filter's, and the report's period.
   std::optional<std::int64_t> FromDay;
   std::optional<std::int64_t> ToDay;
 };
