@@ -43,12 +43,6 @@ std::int64_t DayOfTime(std::int64_t seconds) noexcept {
   return FloorDiv(seconds, kSecondsPerDay);
 }
 
-CivilTime CivilFromTime(std::int64_t seconds) noexcept {
-  const std::int64_t days = DayOfTime(seconds);
-  const auto inDay = static_cast<unsigned>(seconds - days * kSecondsPerDay);
-  return CivilTime{CivilFromDays(days), inDay / 3600, inDay / 60 % 60, inDay % 60};
-}
-
 unsigned WeekdayOfDay(std::int64_t days) noexcept {
   // 1970-01-01 was a Thursday.
   return static_cast<unsigned>(days + 3 - FloorDiv(days + 3, 7) * 7);

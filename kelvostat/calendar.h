@@ -21,20 +21,12 @@ struct CivilDate {
   unsigned Day;    // 1..31
 };
 
-struct CivilTime {
-  CivilDate Date;
-  unsigned Hour;
-  unsigned Minute;
-  unsigned Second;
-};
-
 // Days since 1970-01-01 of a date; the fields must form a valid date.
 std::int64_t DaysFromCivil(const CivilDate& date) noexcept;
 CivilDate CivilFromDays(std::int64_t days) noexcept;
 
 // The day a time falls on, counted from 1970-01-01 (negative before it).
 std::int64_t DayOfTime(std::int64_t seconds) noexcept;
-CivilTime CivilFromTime(std::int64_t seconds) noexcept;
 
 // 0 for Monday .. 6 for Sunday.
 unsigned WeekdayOfDay(std::int64_t days) noexcept;

@@ -5,13 +5,13 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 #include <memory>
 #include <new>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "kelvostat/calendar.h"
@@ -26,14 +26,14 @@
 #include "kelvostat/reader.h"
 #include "kelvostat/report.h"
 #include "kelvostat/report_page.h"
-#include "kelvostat/reports.h"
+#include "kelvostat/report_text.h"
+#include "kelvostat/views.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
 
 namespace kelvostat {
 namespace {
 
-constexpr std::string_view kProgram = "kelvostat";
 constexpr const char* kCommands =
     "(commands: list, nodes, hours, days, weeks, months, years, report, merge, add)";
 
@@ -74,7 +74,7 @@ struct Options {
   bool Cp437 = false;
   std::string Html;
   std::string Title;
-  // The days of --month, --from and --to, for the report's period.
+  // The days of --month, --from and --to: the filter's, and the report's period.
   std::optional<std::int64_t> FromDay;
   std::optional<std::int64_t> ToDay;
 };
@@ -92,6 +92,12 @@ constexpr SortName kSortNames[] = {
 };
 
 // CLI11 does not wrap texts, so they are wrapped here, to 80 columns.
+constexpr const char* kAbout =
+    "kelvostat lists the records of binary logs written by kelvo2bin, sums them up\n"
+    "per remote node or net, per hour of the day, or per day, week, month or year,\n"
+    "and reports them as text to post or as a web page; it merges binary logs and\n"
+    "adds each night's to a history of them.";
+
 constexpr const char* kTimes =
     "Times are shown as the binary log holds them: in the local time of the logs, or\n"
     "in UTC when kelvo2bin ran with /UseUTC; no time zone is applied.\n";
@@ -327,11 +333,11 @@ void AddViewOptions(CLI::App& command, Options& options) {
   command.add_flag("--wide", options.Wide, "Every column, as wide as it comes");
 }
 
-// The numeric options, each a whole number from its least value up: the
-// message, empty when the text is one, and the number. A number past what
-// the program counts stands for as many as there are.
-std::string CheckWholeNumber(std::string_view option, const std::string& text, std::uint64_t least,
-                             std::size_t& value) {
+// The numeric options, each a whole number from its least value up; a
+// number past what the program counts stands for as many as there are.
+// Raises the usage error of `command` for any other text.
+std::size_t WholeNumber(std::string_view option, const std::string& text, std::uint64_t least,
+                        std::string_view command) {
   bool digits = !text.empty() && text.size() <= 1000;
   for (const char c : text) digits = digits && c >= '0' && c <= '9';
   std::uint64_t number = 0;
@@ -340,22 +346,12 @@ std::string CheckWholeNumber(std::string_view option, const std::string& text, s
     if (error == std::errc::result_out_of_range) number = SIZE_MAX;
   }
   if (digits && number >= least) {
-    value = static_cast<std::size_t>(std::min<std::uint64_t>(number, SIZE_MAX));
-    return {};
+    return static_cast<std::size_t>(std::min<std::uint64_t>(number, SIZE_MAX));
   }
-  return std::string(option) + " takes a whole number from " + std::to_string(least) + " up, not " +
-         ForDisplay(ValidUtf8(text.empty() ? "''" : text), Charset::kAscii);
-}
-
-// The usage error in the usual form, with the way to the help of the command
-// that was being read.
-int UsageError(TextSink& err, std::string_view message, std::string_view command) {
-  std::string text(kProgram);
-  text.append(": ").append(message).append("\nTry '").append(kProgram);
-  if (!command.empty()) text.append(" ").append(command);
-  text.append(" --help' for more information.\n");
-  err.Write(text);
-  return kExitUsage;
+  throw Failure::Usage(std::string(option) + " takes a whole number from " + std::to_string(least) +
+                           " up, not " +
+                           ForDisplay(ValidUtf8(text.empty() ? "''" : text), Charset::kAscii),
+                       command);
 }
 
 // A text of LF-ended lines with the system's line ends.
@@ -381,11 +377,13 @@ std::string DisplayName(const std::string& name) {
   return name == "-" ? std::string("standard input") : name;
 }
 
-// Feeds the records of a file that pass the filter to `add`.
+// Feeds the records of a file that pass the filter to `add`. A file that
+// cannot be read is a failure, told after what was printed so far.
 template <class Add>
-int ReadFile(const std::string& name, const RecordFilter& filter, TextOut& out, TextSink& err,
-             bool quiet, Add add) {
+void ReadFile(const std::string& name, const RecordFilter& filter, TextOut& out, TextSink& err,
+              bool quiet, Add add) {
   ReadResult result;
+  std::string failure;
   try {
     result = ReadBinaryLog(name, [&](std::span<const record::THistRec> records) {
       for (const record::THistRec& rec : records) {
@@ -393,50 +391,41 @@ int ReadFile(const std::string& name, const RecordFilter& filter, TextOut& out, 
       }
     });
   } catch (const platform::EOSError& e) {
-    out.Flush();
-    err.Write(std::string(kProgram) + ": " + DisplayName(name) + ": " + ErrorText(e) + "\n");
-    return kExitFailure;
+    failure = ErrorText(e);
   } catch (const NotABinaryLog& e) {
-    out.Flush();
-    err.Write(std::string(kProgram) + ": " + DisplayName(name) + ": not a binary log: " + e.what() +
-              "\n");
-    return kExitFailure;
+    failure = std::string("not a binary log: ") + e.what();
   } catch (const TextLogNotBinaryLog& e) {
-    out.Flush();
-    err.Write(std::string(kProgram) + ": " + DisplayName(name) + ": " + e.what() +
-              " (convert it with kelvo2bin first)\n");
-    return kExitFailure;
+    failure = std::string(e.what()) + " (convert it with kelvo2bin first)";
   } catch (const platform::EInOutError&) {
     // The output failed while the records were handed on, not the file.
     throw;
   } catch (const platform::Exception& e) {
     // A compressed binary log that is damaged or cut short.
+    failure = e.Message();
+  }
+  if (!failure.empty()) {
     out.Flush();
-    err.Write(std::string(kProgram) + ": " + DisplayName(name) + ": " + e.Message() + "\n");
-    return kExitFailure;
+    throw Failure(DisplayName(name) + ": " + failure);
   }
   if (result.TrailingBytes != 0 && !quiet) {
     // What was printed so far comes first, so that the warning stands after
     // the records of its file.
     out.Flush();
-    err.Write(std::string(kProgram) + ": warning: " + DisplayName(name) + ": " +
-              std::to_string(result.TrailingBytes) +
-              " trailing bytes after the last whole record (the size is no multiple of " +
-              std::to_string(record::kHistRecSize) + " bytes)\n");
+    err.Write(WarningLine(DisplayName(name) + ": " + std::to_string(result.TrailingBytes) +
+                          " trailing bytes after the last whole record (the size is no multiple "
+                          "of " +
+                          std::to_string(record::kHistRecSize) + " bytes)"));
   }
-  return kExitOk;
 }
 
 // Feeds the records of every file that pass the filter to `add`. Stops at
 // the first file that cannot be read: a summary without it would look whole.
 template <class Add>
-int ReadAll(const Options& options, const RecordFilter& filter, TextOut& out, TextSink& err,
-            Add add) {
+void ReadAll(const Options& options, const RecordFilter& filter, TextOut& out, TextSink& err,
+             Add add) {
   for (const std::string& name : options.Files) {
-    const int code = ReadFile(name, filter, out, err, options.Quiet, add);
-    if (code != kExitOk) return code;
+    ReadFile(name, filter, out, err, options.Quiet, add);
   }
-  return kExitOk;
 }
 
 // The first argument when it is neither an option nor a command; CLI11 would
@@ -450,16 +439,15 @@ std::optional<std::string> UnknownCommand(int argc, const char* const* argv, con
 }
 
 // The patterns have been checked by the parser.
-RecordFilter MakeFilter(const Options& options, std::optional<std::int64_t> from,
-                        std::optional<std::int64_t> to) {
+RecordFilter MakeFilter(const Options& options) {
   RecordFilter filter;
   for (const std::string& text : options.Nodes) filter.Nodes.push_back(*NodePattern::Parse(text));
   filter.Incoming = options.Incoming;
   filter.Outgoing = options.Outgoing;
   filter.Completed = options.Completed;
   filter.Failed = options.Failed;
-  if (from) filter.FromTime = *from * kSecondsPerDay;
-  if (to) filter.ToTime = (*to + 1) * kSecondsPerDay;
+  if (options.FromDay) filter.FromTime = *options.FromDay * kSecondsPerDay;
+  if (options.ToDay) filter.ToTime = (*options.ToDay + 1) * kSecondsPerDay;
   return filter;
 }
 
@@ -499,20 +487,17 @@ ViewOptions MakeView(const Options& options, const TNodelist* names) {
 
 // Reads every file into the summary and prints it.
 template <class Summary>
-int Summarize(Summary& summary, const Options& options, const RecordFilter& filter,
-              const TNodelist* names, TextOut& out, TextSink& err) {
-  const int code = ReadAll(options, filter, out, err,
-                           [&summary](const record::THistRec& rec) { summary.Add(rec); });
-  if (code != kExitOk) return code;
+void Summarize(Summary& summary, const Options& options, const RecordFilter& filter,
+               const TNodelist* names, TextOut& out, TextSink& err) {
+  ReadAll(options, filter, out, err, [&summary](const record::THistRec& rec) { summary.Add(rec); });
   summary.Print(out, MakeView(options, names));
   out.Flush();
-  return kExitOk;
 }
 
 // The nodelist of --nodelist, read as it comes (a pipe too), keeping what
 // the command shows; its first malformed lines named in warnings, the rest
-// counted. None, with the message, when it cannot be read.
-std::optional<TNodelist> LoadNodelist(const Options& options, TNodelist::Keep keep, TextSink& err) {
+// counted.
+TNodelist LoadNodelist(const Options& options, TNodelist::Keep keep, TextSink& err) {
   const std::string& name = options.Nodelist;
   NodelistReader reader(*CharsetNamed(options.Charset), keep);
   try {
@@ -524,21 +509,19 @@ std::optional<TNodelist> LoadNodelist(const Options& options, TNodelist::Keep ke
       reader.Feed(std::string_view(buffer.data(), got));
     }
   } catch (const platform::EOSError& e) {
-    err.Write(std::string(kProgram) + ": " + name + ": " + ErrorText(e) + "\n");
-    return std::nullopt;
+    throw Failure(name + ": " + ErrorText(e));
   }
   TNodelist list = reader.Finish();
   if (list.Skipped() != 0 && !options.Quiet) {
     std::string text;
-    const std::string prefix = std::string(kProgram) + ": warning: " + name;
     for (const NodelistFault& fault : list.Faults()) {
-      text += prefix + ":" + std::to_string(fault.Line) + ": " +
-              ForDisplay(fault.What, options.Terminal) + "\n";
+      text += WarningLine(name + ":" + std::to_string(fault.Line) + ": " +
+                          ForDisplay(fault.What, options.Terminal));
     }
     if (const std::size_t more = list.Skipped() - list.Faults().size(); more != 0) {
-      text += prefix + ": " + std::to_string(more) +
-              (more == 1 ? " more malformed line passed over\n"
-                         : " more malformed lines passed over\n");
+      text += WarningLine(
+          name + ": " + std::to_string(more) +
+          (more == 1 ? " more malformed line passed over" : " more malformed lines passed over"));
     }
     err.Write(text);
   }
@@ -571,8 +554,8 @@ std::string MadeTime() {
   return std::string(DateTimeText(NowSeconds()).View().substr(0, 16));
 }
 
-int RunReport(const Options& options, const RecordFilter& filter, const TNodelist* names,
-              TextOut& out, TextSink& err) {
+void RunReport(const Options& options, const RecordFilter& filter, const TNodelist* names,
+               TextOut& out, TextSink& err) {
   std::vector<std::string> labels;
   std::vector<std::size_t> sides;
   for (const std::string& label : options.Labels) {
@@ -581,22 +564,19 @@ int RunReport(const Options& options, const RecordFilter& filter, const TNodelis
     if (known == labels.end()) labels.push_back(label);
   }
   if (labels.size() > Report::kMaxSides) {
-    return UsageError(err,
-                      "at most " + std::to_string(Report::kMaxSides) +
-                          " labels side by side; give files one LABEL= to read them as one",
-                      "report");
+    throw Failure::Usage("at most " + std::to_string(Report::kMaxSides) +
+                             " labels side by side; give files one LABEL= to read them as one",
+                         "report");
   }
   Report report(labels);
   for (std::size_t i = 0; i < options.Files.size(); ++i) {
-    const int code = ReadFile(options.Files[i], filter, out, err, options.Quiet,
-                              [&](const record::THistRec& rec) { report.Add(sides[i], rec); });
-    if (code != kExitOk) return code;
+    ReadFile(options.Files[i], filter, out, err, options.Quiet,
+             [&](const record::THistRec& rec) { report.Add(sides[i], rec); });
   }
   if (report.All().Nodes.All().Sessions == 0) {
     // A report of zeros would pass for one of a quiet period; no page is
     // written either.
-    err.Write(std::string(kProgram) + ": No sessions in " + AskedPeriod(options) + "\n");
-    return kExitFailure;
+    throw Failure("No sessions in " + AskedPeriod(options));
   }
   ReportOptions view;
   view.Title = options.Title;
@@ -609,7 +589,7 @@ int RunReport(const Options& options, const RecordFilter& filter, const TNodelis
   if (options.Html.empty()) {
     PrintTextReport(out, report, view);
     out.Flush();
-    return kExitOk;
+    return;
   }
   const std::string page = ReportPage(report, view);
   try {
@@ -617,10 +597,8 @@ int RunReport(const Options& options, const RecordFilter& filter, const TNodelis
     file.Write(page.data(), page.size());
     file.Commit();
   } catch (const platform::EInOutError& e) {
-    err.Write(std::string(kProgram) + ": cannot write " + options.Html + ": " + e.Message() + "\n");
-    return kExitFailure;
+    throw Failure("cannot write " + options.Html + ": " + e.Message());
   }
-  return kExitOk;
 }
 
 // Every record of all the files, unfiltered, in the order the converter's
@@ -628,43 +606,38 @@ int RunReport(const Options& options, const RecordFilter& filter, const TNodelis
 // to stand as the converter puts them. With `eachOnce` records alike in all
 // their bytes are sorted once, the first of them, as a store that had held
 // each once would be.
-int ReadInLogOrder(const Options& options, TextOut& out, TextSink& err,
-                   std::vector<record::THistRec>& records, bool eachOnce = false) {
-  const int code = ReadAll(options, RecordFilter{}, out, err,
-                           [&records](const record::THistRec& rec) { records.push_back(rec); });
-  if (code != kExitOk) return code;
+std::vector<record::THistRec> ReadInLogOrder(const Options& options, TextOut& out, TextSink& err,
+                                             bool eachOnce = false) {
+  std::vector<record::THistRec> records;
+  ReadAll(options, RecordFilter{}, out, err,
+          [&records](const record::THistRec& rec) { records.push_back(rec); });
   if (eachOnce) records = KeepEachOnce(std::move(records));
   SortAsTheConverter(records);
-  return code;
+  return records;
 }
 
-int Refuse(TextSink& err, const std::string& refusal) {
-  err.Write(std::string(kProgram) + ": " + refusal + "\n");
-  return kExitFailure;
+void RefuseOutput(const std::string& refusal) {
+  if (!refusal.empty()) throw Failure(refusal);
 }
 
 // The lock every writer of the binary log `output` takes, held once this
-// returns; none, with the message, when the lock file cannot be had.
-std::unique_ptr<platform::FileLock> LockOutput(const std::string& output, TextSink& err) {
+// returns.
+std::unique_ptr<platform::FileLock> LockOutput(const std::string& output) {
   const std::string name = LockFileName(output);
   try {
     return std::make_unique<platform::FileLock>(name);
   } catch (const platform::EOSError& e) {
-    err.Write(std::string(kProgram) + ": cannot lock " + name + ": " + ErrorText(e) + "\n");
-    return nullptr;
+    throw Failure("cannot lock " + name + ": " + ErrorText(e));
   }
 }
 
-// Writes the records as the binary log of that name; the exit code.
-int WriteOutput(const std::string& name, const std::vector<record::THistRec>& records,
-                TextSink& err) {
+// Writes the records as the binary log of that name.
+void WriteOutput(const std::string& name, const std::vector<record::THistRec>& records) {
   try {
     WriteBinaryLog(name, records);
   } catch (const platform::EInOutError& e) {
-    err.Write(std::string(kProgram) + ": cannot write " + name + ": " + e.Message() + "\n");
-    return kExitFailure;
+    throw Failure("cannot write " + name + ": " + e.Message());
   }
-  return kExitOk;
 }
 
 // Whether an output is judged before its lock is taken as well as after:
@@ -677,84 +650,61 @@ bool JudgedBeforeTheLock(const std::string& output) {
   return platform::FactsOfFile(LockFileName(output)).Kind == platform::FileKind::Missing;
 }
 
-int RunMerge(const Options& options, const RecordFilter& filter, TextOut& out, TextSink& err) {
+void RunMerge(const Options& options, const RecordFilter& filter, TextOut& out, TextSink& err) {
   const std::string& output = options.Output;
   const bool judgedBefore = JudgedBeforeTheLock(output);
-  if (judgedBefore) {
-    if (const std::string refusal = BinaryLogOutputRefusal(output, Devices::kWritten);
-        !refusal.empty()) {
-      return Refuse(err, refusal);
-    }
-  }
+  if (judgedBefore) RefuseOutput(BinaryLogOutputRefusal(output, Devices::kWritten));
   // A device is written directly, replacing nothing, and has no place beside
   // it for a lock file.
   std::unique_ptr<platform::FileLock> lock;
   if (!judgedBefore || platform::FactsOfFile(output).Kind != platform::FileKind::CharDevice) {
-    lock = LockOutput(output, err);
-    if (!lock) return kExitFailure;
+    lock = LockOutput(output);
     // Another writer may have been at it while this one waited.
-    if (const std::string refusal = BinaryLogOutputRefusal(output, Devices::kWritten);
-        !refusal.empty()) {
-      return Refuse(err, refusal);
-    }
+    RefuseOutput(BinaryLogOutputRefusal(output, Devices::kWritten));
   }
-  std::vector<record::THistRec> records;
-  if (const int code = ReadInLogOrder(options, out, err, records, options.Unique);
-      code != kExitOk) {
-    return code;
-  }
+  std::vector<record::THistRec> records = ReadInLogOrder(options, out, err, options.Unique);
   // After the sort, as list filters, so that records of equal keys stand as
   // the converter puts them.
   std::erase_if(records, [&filter](const record::THistRec& rec) { return !filter.Accepts(rec); });
-  return WriteOutput(output, records, err);
+  WriteOutput(output, records);
 }
 
 // The warning about added records that another account of a held session
 // most likely is.
 std::string NearDuplicateWarning(const std::string& history, const HistoryAddition& result) {
-  const std::string prefix = std::string(kProgram) + ": warning: " + history + ": ";
   const bool one = result.NearDuplicates == 1;
   const auto day = [](std::int32_t start) {
     return std::string(DateText(DayOfTime(start)).View());
   };
-  return prefix + std::to_string(result.NearDuplicates) +
-         (one ? " added record has the address and start time of a held record but other "
-                "fields, most likely as a log was converted while the mailer was still "
-                "writing it\n"
-              : " added records have the address and start time of a held record but other "
-                "fields, most likely as a log was converted while the mailer was still "
-                "writing it\n") +
-         prefix + "look at them with 'kelvostat list --from " + day(result.FirstNearStart) +
-         " --to " + day(result.LastNearStart) + " " + history +
-         "', and rebuild those days from the mailer's logs (the manual page shows how, "
-         "under HISTORIES)\n";
+  return WarningLine(history + ": " + std::to_string(result.NearDuplicates) +
+                     (one ? " added record has the address and start time of a held record but "
+                            "other fields, most likely as a log was converted while the mailer "
+                            "was still writing it"
+                          : " added records have the address and start time of a held record "
+                            "but other fields, most likely as a log was converted while the "
+                            "mailer was still writing it")) +
+         WarningLine(history + ": look at them with 'kelvostat list --from " +
+                     day(result.FirstNearStart) + " --to " + day(result.LastNearStart) + " " +
+                     history +
+                     "', and rebuild those days from the mailer's logs (the manual page shows "
+                     "how, under HISTORIES)");
 }
 
-int RunAdd(const Options& options, const RecordFilter& filter, TextOut& out, TextSink& err) {
+void RunAdd(const Options& options, const RecordFilter& filter, TextOut& out, TextSink& err) {
   const std::string& history = options.History;
   if (JudgedBeforeTheLock(history)) {
-    if (const std::string refusal = BinaryLogOutputRefusal(history, Devices::kRefused);
-        !refusal.empty()) {
-      return Refuse(err, refusal);
-    }
+    RefuseOutput(BinaryLogOutputRefusal(history, Devices::kRefused));
   }
   // The nights are read before the lock is taken: however slowly they come
   // (a pipe, a slow disk), no other writer of the history waits for them.
   std::vector<record::THistRec> offered;
-  if (const int code = ReadAll(options, filter, out, err,
-                               [&offered](const record::THistRec& rec) { offered.push_back(rec); });
-      code != kExitOk) {
-    return code;
-  }
+  ReadAll(options, filter, out, err,
+          [&offered](const record::THistRec& rec) { offered.push_back(rec); });
   // Held from before the history is read until the new one has its name, so
   // that no other writer's records come in between and are lost.
-  const std::unique_ptr<platform::FileLock> lock = LockOutput(history, err);
-  if (!lock) return kExitFailure;
+  const std::unique_ptr<platform::FileLock> lock = LockOutput(history);
   // Another writer may have been at it while this one waited.
-  if (const std::string refusal = BinaryLogOutputRefusal(history, Devices::kRefused);
-      !refusal.empty()) {
-    return Refuse(err, refusal);
-  }
+  RefuseOutput(BinaryLogOutputRefusal(history, Devices::kRefused));
   const platform::FileFacts facts = platform::FactsOfFile(history);
   const bool missing = facts.Kind == platform::FileKind::Missing;
   std::vector<record::THistRec> held;
@@ -762,54 +712,44 @@ int RunAdd(const Options& options, const RecordFilter& filter, TextOut& out, Tex
   // vector would take up to twice their room.
   held.reserve(static_cast<std::size_t>(facts.Size) / record::kHistRecSize);
   if (!missing) {
-    const int code = ReadFile(history, RecordFilter{}, out, err, options.Quiet,
-                              [&held](const record::THistRec& rec) { held.push_back(rec); });
-    if (code != kExitOk) return code;
+    ReadFile(history, RecordFilter{}, out, err, options.Quiet,
+             [&held](const record::THistRec& rec) { held.push_back(rec); });
   }
   const HistoryAddition result = AddToHistory(std::move(held), offered);
   // Nothing added leaves the history as it is, to the byte and to the time
   // it was written.
-  if (result.Added > 0 || missing) {
-    if (const int code = WriteOutput(history, result.Records, err); code != kExitOk) return code;
-  }
+  if (result.Added > 0 || missing) WriteOutput(history, result.Records);
   out.Write(history + ": " + std::to_string(result.Added) + " added, " +
             std::to_string(result.AlreadyHeld) + " already held, " +
             std::to_string(result.Records.size()) + " in all");
   out.EndLine();
   out.Flush();
   if (result.NearDuplicates > 0 && !options.Quiet) err.Write(NearDuplicateWarning(history, result));
-  return kExitOk;
 }
 
-int RunCommand(const CLI::App& command, const Options& options, const RecordFilter& filter,
-               const TNodelist* names, TextOut& out, TextSink& err) {
-  const std::string& name = command.get_name();
-  if (name == "report") return RunReport(options, filter, names, out, err);
-  if (name == "list") {
-    const ListFormat format =
-        options.Csv ? ListFormat::kCsv : (options.Json ? ListFormat::kJson : ListFormat::kText);
-    ListWriter writer(out, format, names, options.Terminal, options.Wide);
-    if (options.Files.size() > 1 && !options.AsIs) {
-      // The order of the records of all the files is known only once all are
-      // read; the filter comes after the sort, which must see every record
-      // for records of equal keys to stand as the converter puts them.
-      std::vector<record::THistRec> records;
-      if (const int code = ReadInLogOrder(options, out, err, records); code != kExitOk) {
-        return code;
-      }
-      for (const record::THistRec& rec : records) {
-        if (filter.Accepts(rec)) writer.Add(rec);
-      }
-      writer.Finish();
-      out.Flush();
-      return kExitOk;
+void RunList(const Options& options, const RecordFilter& filter, const TNodelist* names,
+             TextOut& out, TextSink& err) {
+  const ListFormat format =
+      options.Csv ? ListFormat::kCsv : (options.Json ? ListFormat::kJson : ListFormat::kText);
+  ListWriter writer(out, format, names, options.Terminal, options.Wide);
+  if (options.Files.size() > 1 && !options.AsIs) {
+    // The order of the records of all the files is known only once all are
+    // read; the filter comes after the sort, which must see every record for
+    // records of equal keys to stand as the converter puts them.
+    for (const record::THistRec& rec : ReadInLogOrder(options, out, err)) {
+      if (filter.Accepts(rec)) writer.Add(rec);
     }
-    const int code = ReadAll(options, filter, out, err,
-                             [&writer](const record::THistRec& rec) { writer.Add(rec); });
-    if (code == kExitOk) writer.Finish();
-    out.Flush();
-    return code;
+  } else {
+    ReadAll(options, filter, out, err, [&writer](const record::THistRec& rec) { writer.Add(rec); });
   }
+  writer.Finish();
+  out.Flush();
+}
+
+void Dispatch(const std::string& name, const Options& options, const RecordFilter& filter,
+              const TNodelist* names, TextOut& out, TextSink& err) {
+  if (name == "report") return RunReport(options, filter, names, out, err);
+  if (name == "list") return RunList(options, filter, names, out, err);
   if (name == "merge") return RunMerge(options, filter, out, err);
   if (name == "add") return RunAdd(options, filter, out, err);
   if (name == "nodes") {
@@ -829,31 +769,12 @@ int RunCommand(const CLI::App& command, const Options& options, const RecordFilt
           ? Period::kWeek
           : (name == "months" ? Period::kMonth : (name == "years" ? Period::kYear : Period::kDay));
   PeriodSummary summary(period);
-  return Summarize(summary, options, filter, names, out, err);
+  Summarize(summary, options, filter, names, out, err);
 }
 
-}  // namespace
+// ---- the steps of a run ------------------------------------------------------
 
-int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
-  Options options;
-  CLI::App app(
-      "kelvostat lists the records of binary logs written by kelvo2bin, sums them up\n"
-      "per remote node or net, per hour of the day, or per day, week, month or year,\n"
-      "and reports them as text to post or as a web page; it merges binary logs and\n"
-      "adds each night's to a history of them.",
-      std::string(kProgram));
-  app.require_subcommand(1);
-  app.set_version_flag("--version", std::string(kProgram) + " " + KELVO_VERSION,
-                       "Print the version and exit");
-  // POSIX options on every system: CLI11 would otherwise read /name as an
-  // option on Windows, and a path such as /logs/year.bin with it. Set before
-  // the commands are added, which take the setting over.
-  app.allow_windows_style_options(false);
-  app.get_formatter()->label("SUBCOMMAND", "COMMAND");
-  app.get_formatter()->label("Positionals", "Arguments");
-  app.footer(std::string("Run 'kelvostat COMMAND --help' for the options of a command.\n\n") +
-             kTimes + "\n" + kExitStatus);
-
+void AddListCommand(CLI::App& app, Options& options) {
   CLI::App* list = app.add_subcommand("list", "One record a line, as text, CSV or JSON Lines");
   list->group("Commands");
   AddCommonOptions(*list, options);
@@ -863,7 +784,9 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   list->add_flag("--wide", options.Wide, "Every column, as wide as it comes");
   AddNodelistOption(*list, options);
   list->footer(Footer(std::string(kListColumns) + kNodelistNames));
+}
 
+void AddWriterCommands(CLI::App& app, Options& options) {
   CLI::App* merge = app.add_subcommand("merge", "Several binary logs merged into one");
   merge->group("Commands");
   merge->add_option("FILE", options.Files, "Binary logs to merge; - for standard input")
@@ -888,7 +811,9 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   AddAddressAndTimeFilters(*add, options);
   AddQuietOption(*add, options);
   add->footer(WriterFooter(kAdd, kAddLock));
+}
 
+void AddSummaryCommands(CLI::App& app, Options& options) {
   CLI::App* nodes = app.add_subcommand("nodes", "A summary per remote node");
   nodes->group("Commands");
   AddCommonOptions(*nodes, options);
@@ -920,7 +845,9 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
     }
     view->footer(Footer(columns + "\n" + kViews));
   }
+}
 
+void AddReportCommand(CLI::App& app, Options& options) {
   CLI::App* report = app.add_subcommand("report", "A report to post or to publish, with bars");
   report->group("Commands");
   AddCommonOptions(*report, options);
@@ -933,7 +860,31 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
   report->add_option("--html", options.Html, "Write the report as a web page")
       ->type_name("OUT.html");
   report->footer(Footer(std::string(kReport) + kNodelistNames));
+}
 
+// The program, its commands and their options, read into `options`.
+void DescribeProgram(CLI::App& app, Options& options) {
+  app.require_subcommand(1);
+  app.set_version_flag("--version", std::string(kProgram) + " " + KELVO_VERSION,
+                       "Print the version and exit");
+  // POSIX options on every system: CLI11 would otherwise read /name as an
+  // option on Windows, and a path such as /logs/year.bin with it. Set before
+  // the commands are added, which take the setting over.
+  app.allow_windows_style_options(false);
+  app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+  app.get_formatter()->label("Positionals", "Arguments");
+  app.footer(std::string("Run 'kelvostat COMMAND --help' for the options of a command.\n\n") +
+             kTimes + "\n" + kExitStatus);
+  AddListCommand(app, options);
+  AddWriterCommands(app, options);
+  AddSummaryCommands(app, options);
+  AddReportCommand(app, options);
+}
+
+// Parses the arguments: the command they name, or none when help or the
+// version was asked for and has been written, with its exit status.
+std::variant<const CLI::App*, int> Parse(CLI::App& app, int argc, const char* const* argv,
+                                         TextSink& out, TextSink& err) {
   // The converter's way of asking for help, on every system.
   std::vector<const char*> arguments(argv, argv + argc);
   for (const char*& argument : arguments) {
@@ -942,7 +893,7 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
     }
   }
   if (const auto unknown = UnknownCommand(argc, arguments.data(), app)) {
-    return UsageError(err, "unknown command '" + *unknown + "' " + kCommands, "");
+    throw Failure::Usage("unknown command '" + *unknown + "' " + kCommands, "");
   }
   try {
     app.parse(argc, arguments.data());
@@ -958,97 +909,114 @@ int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
     return code == 0 ? kExitOk : kExitUsage;
   } catch (const CLI::ParseError& e) {
     const auto parsed = app.get_subcommands();
-    if (parsed.empty()) {
-      return UsageError(err, std::string("no command given ") + kCommands, "");
-    }
-    return UsageError(err, e.what(), parsed.front()->get_name());
+    if (parsed.empty()) throw Failure::Usage(std::string("no command given ") + kCommands, "");
+    throw Failure::Usage(e.what(), parsed.front()->get_name());
   }
+  return app.get_subcommands().front();
+}
 
-  const CLI::App* command = app.get_subcommands().front();
-  options.Terminal = CharsetOfCodeset(platform::ConsoleCodeset());
-  const CLI::Option* top = command->get_option_no_throw("--top");
-  if (top != nullptr && top->count() != 0) {
-    if (const std::string message = CheckWholeNumber("--top", options.TopText, 1, options.Top);
-        !message.empty()) {
-      return UsageError(err, message, command->get_name());
-    }
-  }
+// The files of the arguments, patterns expanded where the shell leaves them;
+// a report's each with its label.
+void ExpandFiles(const std::string& command, Options& options) {
   try {
     // Each argument on its own, so that a report's files keep their labels.
-    const bool labelled = command->get_name() == "report";
+    const bool labelled = command == "report";
     std::vector<std::string> expanded;
     for (const std::string& argument : options.Files) {
       const auto [label, name] =
           labelled ? SplitLabel(argument) : std::pair{std::string(), argument};
       FileArguments files = ExpandFileArguments({name});
-      if (!files.Unmatched.empty()) {
-        err.Write(std::string(kProgram) + ": " + files.Unmatched + ": no file matches\n");
-        return kExitFailure;
-      }
+      if (!files.Unmatched.empty()) throw Failure(files.Unmatched + ": no file matches");
       expanded.insert(expanded.end(), files.Files.begin(), files.Files.end());
       options.Labels.insert(options.Labels.end(), files.Files.size(), label);
     }
     options.Files = std::move(expanded);
   } catch (const platform::EOSError& e) {
-    err.Write(std::string(kProgram) + ": cannot search for the files: " + ErrorText(e) + "\n");
-    return kExitFailure;
+    throw Failure("cannot search for the files: " + ErrorText(e));
   }
+}
+
+// The usage errors that no single option makes: options that exclude each
+// other, and standard input where a file is written.
+void CheckCombinations(const std::string& command, const Options& options) {
   if (options.Csv && options.Json) {
-    return UsageError(err, "--csv and --json exclude each other", command->get_name());
+    throw Failure::Usage("--csv and --json exclude each other", command);
   }
-  if (command->get_name() == "add" && options.History == "-") {
-    return UsageError(err, "HISTORY is a file to write, not standard input", "add");
+  if (command == "add" && options.History == "-") {
+    throw Failure::Usage("HISTORY is a file to write, not standard input", "add");
   }
-  std::optional<std::int64_t> from;
-  std::optional<std::int64_t> to;
-  if (!options.From.empty()) from = ParseDaySpan(options.From)->First;
-  if (!options.To.empty()) to = ParseDaySpan(options.To)->Last;
+}
+
+// The days of --from, --to and --month, the first and the last.
+void ReadDays(const std::string& command, Options& options) {
+  if (!options.From.empty()) options.FromDay = ParseDaySpan(options.From)->First;
+  if (!options.To.empty()) options.ToDay = ParseDaySpan(options.To)->Last;
   if (!options.Month.empty()) {
-    from = ParseDaySpan(options.Month)->First;
-    to = ParseDaySpan(options.Month)->Last;
+    options.FromDay = ParseDaySpan(options.Month)->First;
+    options.ToDay = ParseDaySpan(options.Month)->Last;
   }
-  if (from && to && *from > *to) {
-    return UsageError(err, "--from " + options.From + " is after --to " + options.To,
-                      command->get_name());
+  if (options.FromDay && options.ToDay && *options.FromDay > *options.ToDay) {
+    throw Failure::Usage("--from " + options.From + " is after --to " + options.To, command);
   }
-  const RecordFilter filter = MakeFilter(options, from, to);
-  options.FromDay = from;
-  options.ToDay = to;
+}
 
-  // Told before a file is read: with the page's name forgotten, a binary log
-  // or the nodelist would be taken for it.
-  if (!options.Html.empty()) {
-    if (const std::string refusal =
-            PageOutputRefusal(options.Html, options.Files, options.Nodelist);
-        !refusal.empty()) {
-      err.Write(std::string(kProgram) + ": " + refusal + "\n");
-      return kExitFailure;
-    }
-  }
+// The nodelist of --nodelist, keeping what the command shows: the list's
+// text and the report the name alone, the rest the location and the sysop
+// beside it.
+std::optional<TNodelist> NodelistOf(const std::string& command, const Options& options,
+                                    TextSink& err) {
+  if (options.Nodelist.empty()) return std::nullopt;
+  const bool all = command == "nodes" || ((options.Csv || options.Json) && command == "list");
+  return LoadNodelist(options, all ? TNodelist::Keep::kAll : TNodelist::Keep::kName, err);
+}
 
-  std::optional<TNodelist> nodelist;
-  if (!options.Nodelist.empty()) {
-    // The list's text and the report show the name alone; the rest give the
-    // location and the sysop beside it.
-    const std::string& name = command->get_name();
-    const bool all = name == "nodes" || ((options.Csv || options.Json) && name == "list");
-    nodelist = LoadNodelist(options, all ? TNodelist::Keep::kAll : TNodelist::Keep::kName, err);
-    if (!nodelist) return kExitFailure;
-  }
-  const TNodelist* names = nodelist ? &*nodelist : nullptr;
-
+// Runs the command; a failure of the output, of memory or of the system on
+// the way is the run's failure.
+void RunCommand(const std::string& command, const Options& options, const RecordFilter& filter,
+                const TNodelist* names, TextSink& out, TextSink& err) {
   TextOut text(out);
   try {
-    return RunCommand(*command, options, filter, names, text, err);
+    Dispatch(command, options, filter, names, text, err);
   } catch (const platform::EInOutError& e) {
     // Only the output is written: the binary logs are only read.
-    err.Write(std::string(kProgram) + ": cannot write the output: " + e.Message() + "\n");
+    throw Failure("cannot write the output: " + e.Message());
   } catch (const platform::Exception& e) {
-    err.Write(std::string(kProgram) + ": " + ErrorText(e) + "\n");
+    throw Failure(ErrorText(e));
   } catch (const std::bad_alloc&) {
-    err.Write(std::string(kProgram) + ": out of memory\n");
+    throw Failure("out of memory");
   }
-  return kExitFailure;
+}
+
+}  // namespace
+
+int Run(int argc, const char* const* argv, TextSink& out, TextSink& err) {
+  try {
+    Options options;
+    CLI::App app(kAbout, std::string(kProgram));
+    DescribeProgram(app, options);
+    const auto parsed = Parse(app, argc, argv, out, err);
+    if (const int* done = std::get_if<int>(&parsed)) return *done;
+    const CLI::App& command = *std::get<const CLI::App*>(parsed);
+    const std::string& name = command.get_name();
+    options.Terminal = CharsetOfCodeset(platform::ConsoleCodeset());
+    if (const CLI::Option* top = command.get_option_no_throw("--top"); top && top->count() != 0) {
+      options.Top = WholeNumber("--top", options.TopText, 1, name);
+    }
+    ExpandFiles(name, options);
+    CheckCombinations(name, options);
+    ReadDays(name, options);
+    const RecordFilter filter = MakeFilter(options);
+    // Told before a file is read: with the page's name forgotten, a binary
+    // log or the nodelist would be taken for it.
+    if (!options.Html.empty()) {
+      RefuseOutput(PageOutputRefusal(options.Html, options.Files, options.Nodelist));
+    }
+    const std::optional<TNodelist> nodelist = NodelistOf(name, options, err);
+    RunCommand(name, options, filter, nodelist ? &*nodelist : nullptr, out, err);
+    return kExitOk;
+  } catch (const Failure& failure) {
+    return Fail(err, failure);
+  }
 }
 
 }  // namespace kelvostat

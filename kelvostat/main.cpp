@@ -33,9 +33,8 @@ int main(int argc, char** argv) {
     platform::FlushStdout();
     return code;
   } catch (const platform::Exception& e) {
-    err.Write("kelvostat: cannot write the output: " + e.Message() + "\n");
+    return kelvostat::Fail(err, kelvostat::Failure("cannot write the output: " + e.Message()));
   } catch (const std::exception& e) {
-    err.Write(std::string("kelvostat: ") + e.what() + "\n");
+    return kelvostat::Fail(err, kelvostat::Failure(e.what()));
   }
-  return kelvostat::kExitFailure;
 }

@@ -150,12 +150,6 @@ TNodelist NodelistReader::Finish() {
   return std::move(list_);
 }
 
-TNodelist TNodelist::Parse(std::string_view text, Charset charset, Keep keep) {
-  NodelistReader reader(charset, keep);
-  reader.Feed(text);
-  return reader.Finish();
-}
-
 const NodelistEntry* TNodelist::Find(std::uint16_t zone, std::uint16_t net,
                                      std::uint16_t node) const noexcept {
   const auto found = entries_.find(Key(zone, net, node));

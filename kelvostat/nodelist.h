@@ -49,10 +49,6 @@ class TNodelist {
   // The faults told by line; the rest are only counted.
   static constexpr std::size_t kFaultsTold = 5;
 
-  // The whole text at once.
-  static TNodelist Parse(std::string_view text, Charset charset = Charset::kCp437,
-                         Keep keep = Keep::kAll);
-
   // The entry of a node, or null when the nodelist does not hold it. A
   // point is its node's: the caller asks for the node.
   const NodelistEntry* Find(std::uint16_t zone, std::uint16_t net,

@@ -1,16 +1,12 @@
 #include "kelvostat/reader.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "io/gzip_inflater.h"
 
-#include "platform/errors.h"
 #include "platform/platform.h"
 
 namespace kelvostat {
@@ -23,31 +19,11 @@ using record::kHistRecSize;
 // never mapped, so that memory stays one buffer whatever the file's size.
 class FileSource : public ByteSource {
  public:
-  explicit FileSource(const std::string& name) : file_(std::fopen(name.c_str(), "rb")) {
-    if (file_ == nullptr) Fail();
-  }
-  ~FileSource() override { std::fclose(file_); }
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
-
-  std::size_t Read(void* buffer, std::size_t length) override {
-    const std::size_t n = std::fread(buffer, 1, length, file_);
-    if (n == 0 && std::ferror(file_)) Fail();
-    return n;
-  }
+  explicit FileSource(const std::string& name) : file_(name) {}
+  std::size_t Read(void* buffer, std::size_t length) override { return file_.Read(buffer, length); }
 
  private:
-  // The system's own code and words, as the converter reports them: on
-  // Windows the C library keeps the system's code beside its errno.
-  [[noreturn]] static void Fail() {
-#ifdef _WIN32
-    const int code = static_cast<int>(_doserrno);
-#else
-    const int code = errno;
-#endif
-    throw platform::EOSError(code);
-  }
-  std::FILE* file_;
+  platform::StreamFile file_;
 };
 
 class StdinSource : public ByteSource {
@@ -143,7 +119,7 @@ std::string FaultText(std::uint64_t index, const record::THistRec& rec,
 
 NotABinaryLog::NotABinaryLog(std::uint64_t index, const record::THistRec& rec,
                              record::HistRecFault fault)
-    : std::runtime_error(FaultText(index, rec, fault)), index_(index) {}
+    : std::runtime_error(FaultText(index, rec, fault)) {}
 
 bool LooksLikeTextLog(std::string_view head) noexcept {
   // Empty lines before the first are passed over.

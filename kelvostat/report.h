@@ -1,9 +1,10 @@
 // The report to post and to look at: the totals, the top nodes, the traffic
 // by day and the load by hour of one or several binary logs, each with a
-// label ("IP", "MODEM"), side by side.
+// label ("IP", "MODEM"), side by side; its tables, which the text to post
+// (report_text.h) and the page (report_page.h) both show.
 //
 // Every figure is a summary's own (NodeSummary, PeriodSummary, HourSummary
-// of reports.h), so that the report says what nodes, days and hours say
+// of views.h), so that the report says what nodes, days and hours say
 // over the same records.
 #pragma once
 
@@ -15,9 +16,9 @@
 #include <vector>
 
 #include "kelvostat/nodelist.h"
-#include "kelvostat/reports.h"
 #include "kelvostat/sheet.h"
 #include "kelvostat/text.h"
+#include "kelvostat/views.h"
 #include "record/hist_rec.h"
 
 namespace kelvostat {
@@ -112,9 +113,5 @@ inline constexpr std::int64_t kMostWeekBars = 62;
 
 // The totals, the top nodes, the days and the hours.
 std::vector<ReportTable> ReportTables(const Report& report, const ReportOptions& options);
-
-// The plain text for an echo area: lines of at most kReportWidth columns.
-inline constexpr std::size_t kReportWidth = 79;
-void PrintTextReport(TextOut& out, const Report& report, const ReportOptions& options);
 
 }  // namespace kelvostat

@@ -62,6 +62,9 @@ inline char* PutText(char* out, std::string_view text) noexcept {
 // it begins.
 inline char* PutUnsignedBefore(char* end, std::uint64_t value) noexcept {
   // Two digits a division: half the divisions of one digit at a time.
+  // std::to_chars writes the same digits, but PutUnsigned through it makes
+  // `list --csv` about a quarter slower on the benchmark's log
+  // (bench/kelvostat/bench.py, the list lines).
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"

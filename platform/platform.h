@@ -76,6 +76,29 @@ class InputFile {
   std::int64_t size_ = 0;
 };
 
+// A file of any kind read once from its start to its end: a plain file, a
+// FIFO, a pipe handed over by name (/dev/fd/N), a device. Opening a FIFO
+// waits for its writer, as a reader of a stream expects. Nothing is mapped
+// and nothing is read ahead, so memory stays the caller's one buffer
+// whatever the file's size.
+class StreamFile {
+ public:
+  // Opens the file; raises EOSError with the system's code when it cannot.
+  explicit StreamFile(const std::string& name);
+  ~StreamFile();
+  StreamFile(const StreamFile&) = delete;
+  StreamFile& operator=(const StreamFile&) = delete;
+
+  // Up to `length` bytes, fewer whenever the file has no more at hand (a
+  // pipe); 0 only at its end, and from then on. Raises EOSError with the
+  // system's code when the system cannot read it (a directory on POSIX).
+  std::size_t Read(void* buffer, std::size_t length);
+
+ private:
+  std::intptr_t handle_;
+  bool ended_ = false;
+};
+
 // Whether the code of an EOSError says that the process or the system has
 // no file handle left to open a file with (EMFILE, ENFILE; Windows'
 // ERROR_TOO_MANY_OPEN_FILES): a file closed elsewhere may give one back.

@@ -72,6 +72,37 @@ std::int64_t InputFile::CurrentSize() {
   return static_cast<std::int64_t>(st.st_size);
 }
 
+// ---- StreamFile -------------------------------------------------------------
+
+StreamFile::StreamFile(const std::string& name) {
+  // Blocking: a FIFO is opened once its writer is there.
+  int fd;
+  do {
+    fd = open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw EOSError(errno);
+  handle_ = fd;
+}
+
+StreamFile::~StreamFile() {
+  close(static_cast<int>(handle_));
+}
+
+std::size_t StreamFile::Read(void* buffer, std::size_t length) {
+  if (ended_ || length == 0) return 0;
+  for (;;) {
+    const ssize_t n = read(static_cast<int>(handle_), buffer,
+                           std::min<std::size_t>(length, std::size_t{1} << 30));
+    if (n > 0) return static_cast<std::size_t>(n);
+    if (n == 0) {
+      // A terminal has more after its end of file: the stream has not.
+      ended_ = true;
+      return 0;
+    }
+    if (errno != EINTR) throw EOSError(errno);
+  }
+}
+
 // ---- OutputFile -------------------------------------------------------------
 
 namespace {

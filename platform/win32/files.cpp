@@ -82,6 +82,39 @@ std::int64_t InputFile::CurrentSize() {
   return static_cast<std::int64_t>(now.QuadPart);
 }
 
+// ---- StreamFile -------------------------------------------------------------
+
+StreamFile::StreamFile(const std::string& name) {
+  // Shared as the C library's fopen shares a file it reads. A directory does
+  // not open without FILE_FLAG_BACKUP_SEMANTICS (ERROR_ACCESS_DENIED).
+  const HANDLE file =
+      ::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == InvalidHandle()) throw EOSError(LastError());
+  handle_ = win32::FromHandle(file);
+}
+
+StreamFile::~StreamFile() {
+  ::CloseHandle(win32::ToHandle(handle_));
+}
+
+std::size_t StreamFile::Read(void* buffer, std::size_t length) {
+  if (ended_ || length == 0) return 0;
+  // ReadFile counts in 32 bits.
+  const auto chunk = static_cast<DWORD>(std::min<std::size_t>(length, DWORD{1} << 30));
+  DWORD n = 0;
+  if (!::ReadFile(win32::ToHandle(handle_), buffer, chunk, &n, nullptr)) {
+    // A pipe whose writer has gone has ended, as the C library reads it.
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
+      throw EOSError(static_cast<int>(error));
+    }
+    n = 0;
+  }
+  if (n == 0) ended_ = true;
+  return n;
+}
+
 // ---- OutputFile -------------------------------------------------------------
 
 namespace {

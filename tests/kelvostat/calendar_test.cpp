@@ -48,30 +48,6 @@ TEST(Calendar, EveryDayFollowsTheOneBefore) {
   }
 }
 
-TEST(Calendar, TimesSplitIntoFieldsWithoutAnyZone) {
-  struct Case {
-    std::int64_t seconds;
-    CivilTime fields;
-  };
-  const Case cases[] = {
-      {0, {{1970, 1, 1}, 0, 0, 0}},
-      {86399, {{1970, 1, 1}, 23, 59, 59}},
-      {-1, {{1969, 12, 31}, 23, 59, 59}},
-      {1068391322, {{2003, 11, 9}, 15, 22, 2}},
-      {2147483647, {{2038, 1, 19}, 3, 14, 7}},
-      {-2147483648LL, {{1901, 12, 13}, 20, 45, 52}},
-  };
-  for (const Case& c : cases) {
-    const CivilTime t = CivilFromTime(c.seconds);
-    EXPECT_EQ(t.Date.Year, c.fields.Date.Year) << c.seconds;
-    EXPECT_EQ(t.Date.Month, c.fields.Date.Month) << c.seconds;
-    EXPECT_EQ(t.Date.Day, c.fields.Date.Day) << c.seconds;
-    EXPECT_EQ(t.Hour, c.fields.Hour) << c.seconds;
-    EXPECT_EQ(t.Minute, c.fields.Minute) << c.seconds;
-    EXPECT_EQ(t.Second, c.fields.Second) << c.seconds;
-  }
-}
-
 TEST(Calendar, ParseDateTakesOnlyDatesThatExist) {
   EXPECT_EQ(ParseDate("1970-01-01"), 0);
   EXPECT_EQ(ParseDate("2003-11-09"), 12365);

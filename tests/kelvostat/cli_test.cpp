@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "kelvostat/converter_order.h"
 #include "platform/platform.h"
 #include "record/hist_rec.h"
 #include "tests/kelvostat/session_records.h"

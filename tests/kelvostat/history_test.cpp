@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "kelvostat/converter_order.h"
 #include "platform/platform.h"
 #include "tests/kelvostat/session_records.h"
 

@@ -7,6 +7,14 @@
 namespace kelvostat {
 namespace {
 
+// A nodelist's whole text read at once.
+TNodelist Parse(std::string_view text, Charset charset = Charset::kCp437,
+                TNodelist::Keep keep = TNodelist::Keep::kAll) {
+  NodelistReader reader(charset, keep);
+  reader.Feed(text);
+  return reader.Finish();
+}
+
 // A small nodelist of every keyword, both line ends, a comment, malformed
 // lines and the Ctrl-Z that ends a nodelist file.
 constexpr std::string_view kNodelist =
@@ -29,7 +37,7 @@ constexpr std::string_view kNodelist =
     "\x1A";
 
 TEST(Nodelist, EntriesByAddressFromEveryKeyword) {
-  const TNodelist list = TNodelist::Parse(kNodelist);
+  const TNodelist list = Parse(kNodelist);
   const struct {
     std::uint16_t zone, net, node;
     const char* name;
@@ -64,7 +72,7 @@ TEST(Nodelist, EntriesByAddressFromEveryKeyword) {
 }
 
 TEST(Nodelist, NodesBeforeAnyZoneAreMalformed) {
-  const TNodelist list = TNodelist::Parse(
+  const TNodelist list = Parse(
       "Host,5020,Net,Moscow,Coordinator,-Unpublished-,300\n"
       ",52,Node,Moscow,Sysop,-Unpublished-,300\n"
       "Zone,2,Europe,Europe,Coordinator,-Unpublished-,300\n"
@@ -72,13 +80,13 @@ TEST(Nodelist, NodesBeforeAnyZoneAreMalformed) {
   EXPECT_EQ(list.Skipped(), 2u);
   ASSERT_NE(list.Find(2, 2, 52), nullptr);
   EXPECT_EQ(list.Find(2, 2, 52)->Name, "Zone Node");
-  EXPECT_EQ(TNodelist::Parse("").Size(), 0u);
+  EXPECT_EQ(Parse("").Size(), 0u);
 }
 
 // The first malformed lines are told by number, so that a sysop finds them;
 // the rest only counted.
 TEST(Nodelist, MalformedLinesAreNamedByLine) {
-  const TNodelist list = TNodelist::Parse(kNodelist);
+  const TNodelist list = Parse(kNodelist);
   ASSERT_EQ(list.Faults().size(), 4u);
   const NodelistFault want[] = {
       {11, "unknown keyword Bogus"},
@@ -92,7 +100,7 @@ TEST(Nodelist, MalformedLinesAreNamedByLine) {
   }
   std::string many = "Zone,2,Z,Z,Z,Z,300\n";
   for (int i = 0; i < 9; ++i) many += "Hubb,1,N,L,S,P,300\n";
-  const TNodelist nine = TNodelist::Parse(many);
+  const TNodelist nine = Parse(many);
   EXPECT_EQ(nine.Skipped(), 9u);
   EXPECT_EQ(nine.Faults().size(), TNodelist::kFaultsTold);
   EXPECT_EQ(nine.Faults().back().Line, TNodelist::kFaultsTold + 1);
@@ -104,7 +112,7 @@ TEST(Nodelist, ReadInPiecesAndLongLinesKeepLittle) {
   NodelistReader reader(Charset::kCp437, TNodelist::Keep::kAll);
   for (const char c : kNodelist) reader.Feed(std::string_view(&c, 1));
   const TNodelist pieces = reader.Finish();
-  const TNodelist whole = TNodelist::Parse(kNodelist);
+  const TNodelist whole = Parse(kNodelist);
   EXPECT_EQ(pieces.Size(), whole.Size());
   EXPECT_EQ(pieces.Skipped(), whole.Skipped());
   ASSERT_NE(pieces.Find(2, 5030, 15), nullptr);
@@ -112,8 +120,8 @@ TEST(Nodelist, ReadInPiecesAndLongLinesKeepLittle) {
 
   const std::string flags(1 << 20, 'X');
   const std::string junk(1 << 20, 'j');
-  const TNodelist list = TNodelist::Parse("Zone,2,Z,Z,Z,Z,300\n,5,Long,L,S,P,300," + flags + "\n" +
-                                          junk + "\n,6,After,L,S,P,300");
+  const TNodelist list = Parse("Zone,2,Z,Z,Z,Z,300\n,5,Long,L,S,P,300," + flags + "\n" + junk +
+                               "\n,6,After,L,S,P,300");
   ASSERT_NE(list.Find(2, 2, 5), nullptr);
   EXPECT_EQ(list.Find(2, 2, 5)->Name, "Long");
   ASSERT_NE(list.Find(2, 2, 6), nullptr);
@@ -128,11 +136,11 @@ TEST(Nodelist, NamesInTheirCodePage) {
   const std::string text =
       "Zone,2,Z,Z,Z,Z,300\n"
       ",1,\x8C\xAE\xE1\xAA\xA2\xA0,\x92\xA2\xA5\xE0\xEC,\x88\xA2\xA0\xAD,P,300\n";
-  const TNodelist cp866 = TNodelist::Parse(text, Charset::kCp866);
+  const TNodelist cp866 = Parse(text, Charset::kCp866);
   ASSERT_NE(cp866.Find(2, 2, 1), nullptr);
   EXPECT_EQ(cp866.Find(2, 2, 1)->Name, "\u041c\u043e\u0441\u043a\u0432\u0430");
   EXPECT_EQ(cp866.Find(2, 2, 1)->Location, "\u0422\u0432\u0435\u0440\u044c");
-  const TNodelist cp437 = TNodelist::Parse(text, Charset::kCp437, TNodelist::Keep::kName);
+  const TNodelist cp437 = Parse(text, Charset::kCp437, TNodelist::Keep::kName);
   EXPECT_EQ(cp437.Find(2, 2, 1)->Name, "\u00ee\u00ab\u00df\u00ac\u00f3\u00e1");
   EXPECT_EQ(cp437.Find(2, 2, 1)->Location, "");
   EXPECT_EQ(cp437.Find(2, 2, 1)->Sysop, "");

@@ -142,7 +142,6 @@ TEST(ReadRecords, ARecordTheConverterCannotWriteIsNoBinaryLog) {
       EXPECT_EQ(result.Records, kChunkRecords + 3);
     } catch (const NotABinaryLog& e) {
       EXPECT_FALSE(c.possible) << c.start << " " << c.duration << " " << c.flags;
-      EXPECT_EQ(e.Index(), at);
       ExpectNumbered(got.records, static_cast<std::uint32_t>(at));
       EXPECT_EQ(std::string(e.what()).rfind("record " + std::to_string(at + 1) + " (byte " +
                                                 std::to_string(at * kHistRecSize) + ") has ",

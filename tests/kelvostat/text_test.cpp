@@ -54,6 +54,40 @@ TEST(Text, Throughput) {
   }
 }
 
+// Numbers in plain decimal digits, written forwards and right-aligned
+// backwards alike, at every change of their length.
+TEST(Text, Numbers) {
+  for (std::uint64_t value :
+       {std::uint64_t{0}, std::uint64_t{9}, std::uint64_t{10}, std::uint64_t{99},
+        std::uint64_t{100}, std::uint64_t{9999}, std::uint64_t{10000}, std::uint64_t{4294967295u},
+        std::numeric_limits<std::uint64_t>::max()}) {
+    const std::string digits = std::to_string(value);
+    char buffer[32];
+    EXPECT_EQ(std::string(buffer, PutUnsigned(buffer, value)), digits);
+    char* end = buffer + sizeof buffer;
+    EXPECT_EQ(std::string(PutUnsignedBefore(end, value), end), digits);
+  }
+  char buffer[32];
+  const std::int64_t least = std::numeric_limits<std::int64_t>::min();
+  EXPECT_EQ(std::string(buffer, PutSigned(buffer, least)), std::to_string(least));
+  EXPECT_EQ(std::string(buffer, PutSigned(buffer, -7)), "-7");
+}
+
+// A time is its fields as a pure count of seconds: no zone is applied,
+// and a time before 1970 counts back from it.
+TEST(Text, TimesSplitIntoFieldsWithoutAnyZone) {
+  struct Case {
+    std::int64_t seconds;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "1970-01-01 00:00:00"},          {86399, "1970-01-01 23:59:59"},
+      {-1, "1969-12-31 23:59:59"},         {1068391322, "2003-11-09 15:22:02"},
+      {2147483647, "2038-01-19 03:14:07"}, {-2147483648LL, "1901-12-13 20:45:52"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DateTimeText(c.seconds).View(), c.text) << c.seconds;
+}
+
 TEST(Text, RecordFields) {
   record::THistRec rec{};
   rec.Zone = 65535;
@@ -65,8 +99,6 @@ TEST(Text, RecordFields) {
   EXPECT_EQ(AddressText(rec).View(), "65535:5020/0.65535");
   EXPECT_EQ(ReceivedBytes(rec), 4294967295u);
   EXPECT_EQ(SentBytes(rec), 2147483648u);
-  EXPECT_EQ(DateTimeText(1068391322).View(), "2003-11-09 15:22:02");
-  EXPECT_EQ(DateTimeText(0).View(), "1970-01-01 00:00:00");
   EXPECT_EQ(DateText(-1).View(), "1969-12-31");
   EXPECT_EQ(FlagsText(0).View(), "----");
   EXPECT_EQ(FlagsText(record::hfIncoming | record::hfCompleted).View(), "I-C-");

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -482,6 +484,77 @@ TEST(InputFile, ReadsGiveTheFilesBytesAsTheyAreNow) {
   platform::InputFile empty(dir / "empty");
   EXPECT_EQ(empty.Size(), 0);
   EXPECT_EQ(empty.ReadAt(0, buffer, sizeof buffer), 0u);
+}
+
+// Everything a stream file reads, in reads of at most `piece` bytes.
+std::string ReadToTheEnd(platform::StreamFile& file, std::size_t piece) {
+  std::string bytes;
+  std::vector<char> buffer(piece);
+  for (;;) {
+    const std::size_t n = file.Read(buffer.data(), buffer.size());
+    if (n == 0) return bytes;
+    EXPECT_LE(n, piece);
+    bytes.append(buffer.data(), n);
+  }
+}
+
+// A plain file and a FIFO read as the same stream of bytes, whole, and
+// stay at their end once there.
+TEST(StreamFile, ReadsAnyFileInTurnToItsEnd) {
+  TempDir dir;
+  std::string bytes(300000, 'x');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
+  WriteFile(dir / "log", bytes);
+  for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{4096}, std::size_t{7}}) {
+    platform::StreamFile file(dir / "log");
+    EXPECT_EQ(ReadToTheEnd(file, piece), bytes) << piece;
+    char more[4];
+    EXPECT_EQ(file.Read(more, sizeof more), 0u);
+  }
+
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    // Written in pieces, as a pipe would be: the reader takes what comes.
+    std::FILE* out = std::fopen((dir / "fifo").c_str(), "wb");
+    for (std::size_t at = 0; out != nullptr && at < bytes.size(); at += 65536) {
+      std::fwrite(bytes.data() + at, 1, std::min<std::size_t>(65536, bytes.size() - at), out);
+      std::fflush(out);
+    }
+    _exit(out != nullptr && std::fclose(out) == 0 ? 0 : 1);
+  }
+  platform::StreamFile fifo(dir / "fifo");
+  EXPECT_EQ(ReadToTheEnd(fifo, std::size_t{1} << 20), bytes);
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  WriteFile(dir / "empty", "");
+  platform::StreamFile empty(dir / "empty");
+  char buffer[16];
+  EXPECT_EQ(empty.Read(buffer, sizeof buffer), 0u);
+}
+
+// A name that does not open is the system's error; a directory opens, and
+// its read is.
+TEST(StreamFile, FailuresAreSystemErrors) {
+  TempDir dir;
+  try {
+    platform::StreamFile file(dir / "missing");
+    FAIL() << "opened a file that does not exist";
+  } catch (const platform::EOSError& e) {
+    EXPECT_EQ(e.Code(), ENOENT);
+    EXPECT_EQ(e.Message(), "System Error.  Code: 2.\r\nNo such file or directory");
+  }
+  platform::StreamFile directory(dir.path().string());
+  char buffer[16];
+  try {
+    directory.Read(buffer, sizeof buffer);
+    FAIL() << "read a directory";
+  } catch (const platform::EOSError& e) {
+    EXPECT_EQ(e.Code(), EISDIR);
+  }
 }
 
 TEST(UtcBias, FollowsTheTimeZoneSetting) {

@@ -313,6 +313,48 @@ TEST(InputFile, ReadsGiveTheFilesBytesAsTheyAreNow) {
   EXPECT_EQ(empty.ReadAt(0, buffer, sizeof buffer), 0u);
 }
 
+// A plain file reads whole in turn, and a device by name as the stream it
+// is; both stay at their end once there.
+TEST(StreamFile, ReadsAnyFileInTurnToItsEnd) {
+  TempDir dir;
+  std::string bytes(300000, 'x');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
+  WriteFile(dir / "log", bytes);
+  for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{4096}, std::size_t{7}}) {
+    platform::StreamFile file(dir / "log");
+    std::string got;
+    std::vector<char> buffer(piece);
+    for (std::size_t n; (n = file.Read(buffer.data(), buffer.size())) != 0;) {
+      got.append(buffer.data(), n);
+    }
+    EXPECT_EQ(got, bytes) << piece;
+    EXPECT_EQ(file.Read(buffer.data(), buffer.size()), 0u);
+  }
+  platform::StreamFile device("NUL");
+  char buffer[16];
+  EXPECT_EQ(device.Read(buffer, sizeof buffer), 0u);
+}
+
+TEST(StreamFile, OpenFailuresAreSystemErrors) {
+  TempDir dir;
+  struct Case {
+    std::string name;
+    int code;
+  };
+  for (const Case& c : {Case{dir / "missing", ERROR_FILE_NOT_FOUND},
+                        Case{dir / "none\\missing", ERROR_PATH_NOT_FOUND},
+                        Case{dir.path().string(), ERROR_ACCESS_DENIED}}) {
+    try {
+      platform::StreamFile file(c.name);
+      ADD_FAILURE() << "opened " << c.name;
+    } catch (const platform::EOSError& e) {
+      EXPECT_EQ(e.Code(), c.code) << c.name;
+      EXPECT_EQ(e.Message(), "System Error.  Code: " + std::to_string(c.code) + ".\r\n" +
+                                 platform::SystemErrorText(c.code));
+    }
+  }
+}
+
 TEST(SystemErrorText, IsTheSystemsTextTrimmed) {
   for (const int code : {2, 3, 5, 32, 112}) {
     const std::string text = platform::SystemErrorText(code);

@@ -141,7 +141,9 @@ class NodeSummary {
  private:
   // An open-addressing table from address key to entry, since a lookup per
   // record is most of the work of the summary: it holds the key beside the
-  // index, so that a probe touches one small array.
+  // index, so that a probe touches one small array. std::unordered_map in
+  // its place makes `nodes` about 13% slower on the benchmark's year of 2000
+  // addresses (bench/kelvostat/bench.py, the nodes lines).
   struct Slot {
     std::uint64_t Key = 0;
     std::uint32_t Index = kFree;

@@ -1,4 +1,4 @@
-#include "kelvostat/reports.h"
+#include "kelvostat/views.h"
 
 #include <algorithm>
 #include <cstring>
