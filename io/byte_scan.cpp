@@ -29,9 +29,7 @@ constexpr TBreakBlockKernel kKernels[] = {
     nullptr,
 #endif
 };
-static_assert(support::TableFitsBuild(std::size(kKernels),
-                                      [](std::size_t k) { return kKernels[k] != nullptr; }),
-              "a build of the block scan for every path of the build, and for no other");
+static_assert(std::size(kKernels) == support::kSimdPathCount, "an entry for every path");
 
 }  // namespace
 

@@ -27,7 +27,7 @@
 // ones: SSE2 where the target always has it (every x86-64), AVX2 where the
 // build compiles the AVX2 kernel files for it (support/CMakeLists.txt then
 // defines KELVO_SIMD_AVX2 for every layer). A layer's table has an entry for
-// a path exactly where these say so.
+// a path exactly where these say so; its tests hold it to that.
 #if defined(__SSE2__)
 #define KELVO_SIMD_SSE2 1
 #endif
@@ -64,18 +64,6 @@ constexpr bool BuildHasSimdPath(TSimdPath path) noexcept {
 #endif
   }
   return false;
-}
-
-// Whether a layer's table of builds, one per path in the order of
-// kSimdPaths, has one exactly for the paths this build has: `has(k)` tells
-// whether entry k holds one.
-template <class Has>
-constexpr bool TableFitsBuild(std::size_t entries, Has has) noexcept {
-  if (entries != kSimdPathCount) return false;
-  for (std::size_t k = 0; k < entries; ++k) {
-    if (has(k) != BuildHasSimdPath(kSimdPaths[k])) return false;
-  }
-  return true;
 }
 
 // A path's name as KELVO_SIMD gives it.

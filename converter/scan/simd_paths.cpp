@@ -21,12 +21,7 @@ constexpr TSimdKernels kTable[] = {
     {nullptr, nullptr},
 #endif
 };
-static_assert(support::TableFitsBuild(std::size(kTable),
-                                      [](std::size_t k) {
-                                        return kTable[k].scanLines != nullptr &&
-                                               kTable[k].transferMasks != nullptr;
-                                      }),
-              "the kernels of every path of the build, and of no other");
+static_assert(std::size(kTable) == support::kSimdPathCount, "an entry for every path");
 
 }  // namespace
 
