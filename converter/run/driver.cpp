@@ -18,12 +18,12 @@
 #include "converter/run/thread_settings.h"
 #include "converter/run/write_binary_log.h"
 #include "converter/scan/log_source.h"
-#include "converter/scan/simd_paths.h"
 #include "io/file_line_reader.h"
 #include "io/gzip_inflater.h"
 #include "io/log_paths.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
+#include "support/simd_path.h"
 #include "support/text.h"
 #include "support/timer.h"
 
@@ -128,7 +128,8 @@ bool ReadLogs(const std::string& directory, const std::vector<std::string>& name
               TBinaryLogStream* stream) {
   // What the environment asked for that cannot be had is said before the
   // first log, on a line of its own.
-  for (const std::string& note : {SimdRequestNote(RunSimdRequest()), options.threading.note}) {
+  for (const std::string& note :
+       {support::SimdRequestNote(support::RunSimdRequest()), options.threading.note}) {
     if (!note.empty()) WriteFlushed(std::string(kLineEnd) + note + std::string(kLineEnd));
   }
   std::optional<TLogPool> pool;

@@ -29,8 +29,17 @@ constexpr std::size_t MaxLinesOfRun(std::size_t want) noexcept {
 // LF, a lone CR or a lone LF ends a line) and classifies each into `out`;
 // returns the number of lines. Bytes after the last terminator form one more
 // line; so does an empty run. `out` holds at least size + 1 lines, or
-// MaxLinesOfRun(want) for a run of ReadLines(want). Scans on the run's path
-// (simd_paths.h).
+// MaxLinesOfRun(want) for a run of ReadLines(want). Scans on the run's path,
+// with the build that simd_paths.cpp's table holds for it.
 std::size_t ScanLines(const char* text, std::size_t size, TLogLine* out) noexcept;
+
+// The builds of the scan, one per path (support/simd_path.h), each in a file
+// of its own: line_scan.cpp, line_scan_sse2.cpp, line_scan_avx2.cpp. Each but
+// the portable one exists only where the build has its path.
+namespace scan {
+std::size_t ScanLinesPortable(const char* text, std::size_t size, TLogLine* out) noexcept;
+std::size_t ScanLinesSse2(const char* text, std::size_t size, TLogLine* out) noexcept;
+std::size_t ScanLinesAvx2(const char* text, std::size_t size, TLogLine* out) noexcept;
+}  // namespace scan
 
 }  // namespace converter

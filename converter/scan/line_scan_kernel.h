@@ -10,7 +10,6 @@
 #include <cstring>
 #include <utility>
 
-#include "converter/scan/line_class.h"
 #include "converter/scan/line_scan.h"
 #include "converter/scan/text_pairs.h"
 

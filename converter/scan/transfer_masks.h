@@ -1,7 +1,7 @@
 // The bit masks a transfer text is split by (transfer_text.h): for 64 bytes,
 // a bit for every delimiter (blank, apostrophe, parentheses) and a bit for
 // every path stop (backslash, colon, NUL), the bytes of the texts' table
-// (session_texts.h). Made on the run's path (simd_paths.h).
+// (session_texts.h).
 #pragma once
 
 #include <cstddef>
@@ -32,7 +32,18 @@ struct TTransferMasks {
   std::uint64_t stops;
 };
 
-// The masks of the 64 bytes at p.
+// The masks of the 64 bytes at p, made on the run's path with the build that
+// simd_paths.cpp's table holds for it.
 TTransferMasks TransferMasks(const char* p) noexcept;
+
+// The builds of the masks, one per path (support/simd_path.h):
+// transfer_masks.cpp, and those of transfer_masks_kernel.h in
+// transfer_masks_sse2.cpp and transfer_masks_avx2.cpp. Each but the portable
+// one exists only where the build has its path.
+namespace masks {
+TTransferMasks TransferMasksPortable(const char* p) noexcept;
+TTransferMasks TransferMasksSse2(const char* p) noexcept;
+TTransferMasks TransferMasksAvx2(const char* p) noexcept;
+}  // namespace masks
 
 }  // namespace converter
