@@ -22,6 +22,7 @@
 #include "converter/run/store_sink.h"
 #include "converter/scan/line_class.h"
 #include "converter/scan/line_scan.h"
+#include "converter/scan/log_sessions.h"
 #include "converter/scan/log_source.h"
 #include "fuzz/fuzz_check.h"
 #include "io/file_line_reader.h"

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "converter/run/console.h"
+#include "converter/scan/log_sessions.h"
 #include "platform/errors.h"
 
 namespace converter {

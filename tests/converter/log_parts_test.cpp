@@ -11,6 +11,7 @@
 #include "converter/rules/session_parser.h"
 #include "converter/run/log_parts.h"
 #include "converter/run/log_pool.h"
+#include "converter/scan/log_sessions.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
 #include "tests/converter/log_maker.h"
