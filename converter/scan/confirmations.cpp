@@ -96,12 +96,13 @@ class THashedNames {
 };
 
 // Where the name stands in the usual confirmation of each line class: after
-// the class's text at the event column.
+// the class's text at the event column; none for no class (bit 16).
 struct TUsualNames {
-  std::size_t at[16];
+  std::size_t at[17];
 };
 consteval TUsualNames MakeUsualNames() {
   TUsualNames u{};
+  for (std::size_t& at : u.at) at = std::string_view::npos;
   for (std::size_t bit = 0; bit < kClassTexts.count; ++bit) {
     u.at[bit] = texts::kEventColumn - 1 + kClassTexts.texts[bit].text.size();
   }

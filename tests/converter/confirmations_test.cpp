@@ -108,7 +108,9 @@ TEST(FindConfirmation, AnswersAsTheLineSearch) {
        {"ABCDEFGH.PKT", "ABCDEFGH.PK", "ABCDEFGH", "XABCDEFGH.PK", "BCDEFGH.PKT", "Z", "ABC", "A.B",
         "0123456789ABCDEF", "0123456789ABCDEF0", "0123456789ABCDEF01234", "0123456789ABCDEF012345",
         "x", ", ", "", "NOWHERE"}) {
-    for (const std::uint16_t confirmation : {lcSent, lcReceived}) {
+    for (const std::uint16_t confirmation :
+         {std::uint16_t{lcSent}, std::uint16_t{lcReceived}, std::uint16_t{lcSent | lcReceived},
+          std::uint16_t{0}}) {
       for (std::int32_t from = -1; from <= session.Count(); ++from) {
         ASSERT_EQ(FindConfirmation(session, confirmation, name, from),
                   FindLineBothFrom(session, confirmation, name, from))
