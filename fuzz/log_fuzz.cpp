@@ -23,6 +23,7 @@
 #include "converter/run/write_binary_log.h"
 #include "converter/scan/line_class.h"
 #include "converter/scan/line_scan.h"
+#include "converter/scan/log_sessions.h"
 #include "converter/scan/log_source.h"
 #include "fuzz/fuzz_check.h"
 #include "io/file_line_reader.h"

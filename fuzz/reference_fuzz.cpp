@@ -12,6 +12,7 @@
 
 #include "converter/rules/session_parser.h"
 #include "converter/rules/session_reference.h"
+#include "converter/scan/log_sessions.h"
 #include "converter/scan/log_source.h"
 #include "fuzz/fuzz_check.h"
 

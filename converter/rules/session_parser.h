@@ -1,8 +1,9 @@
-// The session log parser: every session of a log into a record.
+// The session rules: which lines frame a session, and what a complete
+// session's record holds.
 //
-// The rules take the log's bytes and the run's options and hand each record
-// to a sink; what becomes of the records (the store, the running counter)
-// and of an error is the caller's.
+// The scan gathers the sessions of a log by these rules and has each one
+// evaluated (log_sessions.h); what becomes of the records (the store, the
+// running counter) and of an error is its caller's.
 #pragma once
 
 #include <cstddef>
@@ -10,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "converter/scan/line_search.h"
-#include "converter/scan/log_source.h"
+#include "converter/rules/session_lines.h"
+#include "converter/rules/text_tests.h"
+#include "converter/rules/transfers.h"
+#include "converter/texts/session_texts.h"
 #include "record/hist_rec.h"
 
 namespace converter {
@@ -37,13 +40,43 @@ class TSessionSink {
 };
 
 // Reduces a complete session to its record. False when the session is to be
-// dropped (a password failure, or no address line).
-bool EvaluateSession(const TSession& session, const TParseOptions& options, record::THistRec& rec);
+// dropped (a password failure, or no address line). The transfers are
+// accounted by `account`.
+bool EvaluateSession(const TSession& session, const TParseOptions& options, record::THistRec& rec,
+                     TTransferAccount account = AccountTransfers);
+
+// The framing tests, inline: the scan puts every line between sessions
+// through them.
+
+// The direction flags a call line sets (record::hfIncoming, hfOutgoing): a
+// session takes those of the last call line before it; 0 for a line that is
+// no call line.
+inline std::uint8_t CallFlags(std::string_view line) noexcept {
+  std::uint8_t flags = 0;
+  if (Holds<texts::kAnswering>(line)) flags |= record::hfIncoming;
+  if (Holds<texts::kDialling>(line)) flags |= record::hfOutgoing;
+  return flags;
+}
+
+// Whether the line opens a session.
+inline bool IsOpeningLine(std::string_view line) noexcept {
+  return Holds<texts::kConnect>(line) || Holds<texts::kTo>(line) || Holds<texts::kFrom>(line);
+}
+
+// The direction flags the marks of an opening line set.
+inline std::uint8_t OpeningFlags(std::string_view line) noexcept {
+  std::uint8_t flags = 0;
+  if (Holds<texts::kIncomingMark>(line)) flags |= record::hfIncoming;
+  if (Holds<texts::kOutgoingMark>(line)) flags |= record::hfOutgoing;
+  return flags;
+}
 
 // Whether the line closes a session: after it no session is open, so the
 // lines after it parse as a log of their own would, but for the call line
 // they remember (TCallLines).
-bool IsClosingLine(std::string_view line);
+inline bool IsClosingLine(std::string_view line) noexcept {
+  return Holds<texts::kAborted>(line) || Holds<texts::kCompleted>(line);
+}
 
 // What the call lines of a parsed log leave. A record takes the direction
 // flags of the call line last met before its session: a part of a log that
@@ -56,13 +89,5 @@ struct TCallLines {
   // The records taken before the first call line was met.
   std::size_t recordsBefore = 0;
 };
-
-// Reads the log to its end and hands the record of every session it keeps to
-// the sink. A session whose bytes the source no longer holds when it has been
-// read (a log cut under it) is not kept. What the source or the sink raises
-// passes through.
-TCallLines ParseSessions(TLogSource& log, const TParseOptions& options, TSessionSink& sink);
-// The same for a log held in memory.
-TCallLines ParseSessions(std::string_view log, const TParseOptions& options, TSessionSink& sink);
 
 }  // namespace converter

@@ -106,7 +106,7 @@ void AccountSent(const TLines& lines, record::THistRec& rec) {
   for (std::int32_t i = FindLine(lines, kSending); i != -1;
        i = FindLineFrom(lines, kSending, i + 1)) {
     const std::string_view transfer =
-        From(lines[static_cast<std::size_t>(i)], kSentTransferColumn, 255);
+        From(lines[static_cast<std::size_t>(i)], kSentTransferColumn, kTransferTextSize);
     const std::string size = SizeText(transfer);
     const std::string name = support::FileNameOfPath(
         Word(2, transfer) == kSecondName.text ? Word(3, transfer) : Word(1, transfer));
@@ -123,7 +123,7 @@ void AccountReceived(const TLines& lines, record::THistRec& rec) {
        i = FindLineFrom(lines, kReceiving, i + 1)) {
     const std::string& line = lines[static_cast<std::size_t>(i)];
     std::int32_t offset = 0;
-    const std::string_view transfer = From(line, kReceivedTransferColumn, 255);
+    const std::string_view transfer = From(line, kReceivedTransferColumn, kTransferTextSize);
     std::string size = SizeText(transfer);
 
     if (i + 1 < count) {
@@ -195,7 +195,7 @@ class TReader {
 };
 
 std::int32_t TimeOf(std::string_view line, const TParseOptions& options) {
-  return LogTimeToUnix(From(line, 3, 20), options.UseUtc, options.UtcBias);
+  return LogTimeToUnix(From(line, kTimeColumn, kTimeSize), options.UseUtc, options.UtcBias);
 }
 
 bool IsCallLine(std::string_view line) {
@@ -240,7 +240,7 @@ bool Evaluate(const TLines& lines, const TParseOptions& options, record::THistRe
   if (a == -1) return false;
   if (AnyContains(lines, kPasswordProtected)) rec.Flags |= record::hfPasswordProtected;
 
-  std::string_view address = From(lines[static_cast<std::size_t>(a)], kAddressColumn, 255);
+  std::string_view address = From(lines[static_cast<std::size_t>(a)], kAddressColumn, kAddressSize);
   while (!address.empty() && static_cast<unsigned char>(address.front()) <= 32) {
     address.remove_prefix(1);
   }

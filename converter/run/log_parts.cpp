@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "converter/scan/log_sessions.h"
 #include "converter/scan/log_source.h"
 #include "converter/texts/session_texts.h"
 

@@ -5,6 +5,7 @@
 
 #include "converter/run/console.h"
 #include "converter/run/error_message.h"
+#include "converter/scan/log_sessions.h"
 
 namespace converter {
 namespace {

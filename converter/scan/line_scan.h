@@ -12,13 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace converter {
+#include "converter/rules/session_lines.h"
 
-struct TLogLine {
-  const char* text;
-  std::size_t size;
-  std::uint16_t classes;  // TLineClass bits
-};
+namespace converter {
 
 // The most lines a run of `size` bytes read with ReadLines(want) can hold.
 constexpr std::size_t MaxLinesOfRun(std::size_t want) noexcept {

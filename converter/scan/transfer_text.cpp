@@ -20,9 +20,9 @@ TTransferText::TTransferText(std::string_view transfer, const char* readableEnd)
   begin_[0] = end_[0] = 0;
   const std::string_view text = text_;
   // A text in one block, in memory that may be read a block far: its masks
-  // from where it lies, the bytes past it marked as past the text. A
-  // gigabyte log of a million sessions takes 0.467 s on one thread where
-  // the copy below for every text makes it 0.492 s.
+  // from where it lies, the bytes past it marked as past the text. The copy
+  // below for every text makes a gigabyte log of a million sessions (bench/
+  // run.sh --sizes full --only realistic) take 3.6% more time on one thread.
   if (text.size() <= 64 && readableEnd != nullptr && !text.empty() &&
       readableEnd - text.data() >= 64) {
     Masks64(text.data(), delims_[0], stops_[0]);

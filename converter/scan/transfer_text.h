@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "converter/texts/session_texts.h"
+
 namespace converter {
 
 class TTransferText {
  public:
-  static constexpr std::size_t kMaxSize = 255;
+  static constexpr std::size_t kMaxSize = texts::kTransferTextSize;
 
   // text is at most kMaxSize bytes. Memory up to readableEnd (when not
   // null) may be read past its end.

@@ -55,9 +55,13 @@ struct TSessionText {
 
 namespace texts {
 
-// Every rule tests its texts at a column right after the timestamp (columns
-// 3 to 22), and those texts begin with the blank that follows it.
-inline constexpr std::size_t kEventColumn = 23;
+// The timestamp of a line: its column (from 1) and its bytes.
+inline constexpr std::size_t kTimeColumn = 3;
+inline constexpr std::size_t kTimeSize = 20;
+
+// Every rule tests its texts at a column right after the timestamp, and
+// those texts begin with the blank that follows it.
+inline constexpr std::size_t kEventColumn = kTimeColumn + kTimeSize;
 
 // Framing: the call line before a session, the line that opens it, the
 // direction marks of that line, the line that closes it.
@@ -127,14 +131,17 @@ inline constexpr TSessionText kSessionTexts[] = {
     kSecondName,
 };
 
-// The columns (from 1) where the fields after the texts begin: the
-// transfer text of a "Sending '" and of a "Receiving '" line (the
-// apostrophe that ends the text when it begins at the event's column), the
-// offset of a resumed receive, the address of the address line.
+// The columns (from 1) where the fields after the texts begin, and the most
+// bytes taken from there: the transfer text of a "Sending '" and of a
+// "Receiving '" line (the apostrophe that ends the text when it begins at
+// the event's column), the offset of a resumed receive (to the line's end),
+// the address of the address line.
 inline constexpr std::size_t kSentTransferColumn = 32;
 inline constexpr std::size_t kReceivedTransferColumn = 34;
+inline constexpr std::size_t kTransferTextSize = 255;
 inline constexpr std::size_t kOffsetColumn = 46;
 inline constexpr std::size_t kAddressColumn = 37;
+inline constexpr std::size_t kAddressSize = 255;
 
 // The bytes that part the words of a transfer text, and those after the
 // last of which a word's file name begins (a NUL ends a path as well).

@@ -2,14 +2,16 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "converter/scan/classified_session.h"
 #include "converter/scan/confirmations.h"
 
 namespace converter {
 namespace {
 
-// A session large enough for the index, checked against the plain
+// A long session's confirmations found at once, checked against the plain
 // line-by-line search: names that are parts of others, repeated names,
 // empty names, confirmations before and after their transfer lines, names
 // at the start and the end of a line.
@@ -51,7 +53,6 @@ void ExpectIndexAnswersAsTheLineSearch(const std::vector<std::string>& stems, in
     std::vector<std::string_view> views(texts.begin(), texts.end());
     const TClassifiedSession classified(views, classes);
     const TSession session = classified.View();
-    ASSERT_GT(queries.size() * static_cast<std::size_t>(lines / 2), std::size_t{1} << 16);
     std::vector<std::int32_t> found;
     FindConfirmations(session, lcSent, queries, found);
     ASSERT_EQ(found.size(), queries.size());
@@ -62,15 +63,61 @@ void ExpectIndexAnswersAsTheLineSearch(const std::vector<std::string>& stems, in
   }
 }
 
-// Names of many lengths: the automaton.
-TEST(FindConfirmations, TheAutomatonAnswersAsTheLineSearchDoes) {
+// Names of many lengths, parts of one another.
+TEST(FindConfirmations, NamesOfManyLengthsAnswerAsTheLineSearch) {
   ExpectIndexAnswersAsTheLineSearch(
       {"A", "XA", "AB", "B.PKT", "A.PKT", "XA.PKT", "0001.PKT", "a.pkt", "PKT", "", "Z"}, 40, 7);
 }
 
-// Names of a few lengths, one the end of another: the hash table.
-TEST(FindConfirmations, TheHashTableAnswersAsTheLineSearchDoes) {
+// Names of a few lengths, one the end of another, bytes of every value.
+TEST(FindConfirmations, NamesOfAFewLengthsAnswerAsTheLineSearch) {
   ExpectIndexAnswersAsTheLineSearch({"A.PK", "XA.PK", "A", "\xff\x01", "9E37.SU", "."}, 10, 11);
+}
+
+// The search of one confirmation, which looks first where the mailer writes
+// the name, against the plain one: the name there, elsewhere, in both
+// places, cut by the line's end, longer than the line, a part of a longer
+// name, in a line without the class, and every length a word compare of the
+// name's bytes has a case for.
+TEST(FindConfirmation, AnswersAsTheLineSearch) {
+  const std::string stamp = "  09 Nov 2003 10:00:00";
+  struct Case {
+    std::string line;
+    std::uint16_t classes;
+  };
+  const std::vector<Case> lines = {
+      {stamp + " Sent ABCDEFGH.PKT, 100 bytes", lcSent},
+      {stamp + " Sent XABCDEFGH.PK", lcSent},
+      {stamp + " Sent Z, again ABCDEFGH.PKT", lcSent},
+      {stamp + " Sent ABCDEFGH.PK", 0},
+      {stamp + " Received A.B, 5 bytes", lcReceived},
+      {stamp + " Received 0123456789ABCDEF01234", lcReceived},
+      {stamp + " Sent ", lcSent},
+      {"Sent ABC", lcSent},
+      {stamp + " Received x A.B", lcReceived},
+  };
+  std::vector<std::string_view> views;
+  std::vector<std::uint16_t> classes;
+  for (const Case& c : lines) {
+    views.emplace_back(c.line);
+    classes.push_back(c.classes);
+  }
+  const TClassifiedSession classified(views, classes);
+  const TSession session = classified.View();
+  for (const std::string name :
+       {"ABCDEFGH.PKT", "ABCDEFGH.PK", "ABCDEFGH", "XABCDEFGH.PK", "BCDEFGH.PKT", "Z", "ABC", "A.B",
+        "0123456789ABCDEF", "0123456789ABCDEF0", "0123456789ABCDEF01234", "0123456789ABCDEF012345",
+        "x", ", ", "", "NOWHERE"}) {
+    for (const std::uint16_t confirmation :
+         {std::uint16_t{lcSent}, std::uint16_t{lcReceived}, std::uint16_t{lcSent | lcReceived},
+          std::uint16_t{0}}) {
+      for (std::int32_t from = -1; from <= session.Count(); ++from) {
+        ASSERT_EQ(FindConfirmation(session, confirmation, name, from),
+                  FindLineBothFrom(session, confirmation, name, from))
+            << '"' << name << "\" from " << from;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "converter/run/log_pool.h"
+#include "converter/scan/log_sessions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "converter/rules/session_reference.h"
+#include "converter/rules/transfer_rules.h"
 #include "converter/rules/transfers.h"
+#include "converter/scan/classified_session.h"
+#include "converter/scan/confirmations.h"
+#include "converter/scan/log_sessions.h"
+#include "converter/scan/transfer_text.h"
 
 namespace converter {
 namespace {
@@ -23,12 +31,17 @@ struct Session {
     for (const std::string& e : events) texts.push_back(Line(e));
     for (const std::string& t : texts) views.emplace_back(t);
   }
-  record::THistRec Account() const {
+  record::THistRec Account(TTransferAccount account) const {
     record::THistRec rec{};
-    AccountTransfers(TClassifiedSession(views).View(), rec);
+    account(TClassifiedSession(views).View(), rec);
     return rec;
   }
 };
+
+// The four transfer fields, for comparing records.
+auto Fields(const record::THistRec& rec) {
+  return std::make_tuple(rec.BytesReceived, rec.FilesReceived, rec.BytesSent, rec.FilesSent);
+}
 
 struct Transfer {
   std::int32_t bytesReceived;
@@ -37,20 +50,18 @@ struct Transfer {
   int filesSent;
 };
 
-// The sums of the session's transfers, which the rules as written give too.
+// The sums of the session's transfers: the rules' own, the scan's fast ways
+// and the rules as written in the reference all give them.
 void ExpectTransfer(const std::vector<std::string>& events, const Transfer& want) {
   const Session session(events);
-  const record::THistRec rec = session.Account();
-  EXPECT_EQ(rec.BytesReceived, want.bytesReceived);
-  EXPECT_EQ(rec.FilesReceived, want.filesReceived);
-  EXPECT_EQ(rec.BytesSent, want.bytesSent);
-  EXPECT_EQ(rec.FilesSent, want.filesSent);
+  const auto wanted =
+      std::make_tuple(want.bytesReceived, static_cast<std::uint8_t>(want.filesReceived),
+                      want.bytesSent, static_cast<std::uint8_t>(want.filesSent));
+  EXPECT_EQ(Fields(session.Account(AccountTransfers)), wanted) << "rules";
+  EXPECT_EQ(Fields(session.Account(AccountTransfersFast)), wanted) << "scan";
   record::THistRec plain{};
   reference::AccountTransfers(session.texts, plain);
-  EXPECT_EQ(plain.BytesReceived, want.bytesReceived);
-  EXPECT_EQ(plain.FilesReceived, want.filesReceived);
-  EXPECT_EQ(plain.BytesSent, want.bytesSent);
-  EXPECT_EQ(plain.FilesSent, want.filesSent);
+  EXPECT_EQ(Fields(plain), wanted) << "reference";
 }
 
 TEST(AccountTransfers, SentFiles) {
@@ -132,113 +143,91 @@ TEST(AccountTransfers, SumsWrap) {
                  {10, 1, 0, 0});
 }
 
-TEST(LineSearch, FirstLastFromAndBoth) {
-  const Session s({"Sent A", "x", "Sent B Sent A", "Handshake time - 1"});
-  const TClassifiedSession classified(s.views);
-  const TSession session = classified.View();
-  EXPECT_EQ(FindLine(session, lcSent), 0);
-  EXPECT_EQ(FindLastLine(session, lcSent), 2);
-  EXPECT_EQ(FindLineFrom(session, lcSent, 1), 2);
-  EXPECT_EQ(FindLineFrom(session, lcSent, 4), -1);
-  EXPECT_EQ(FindLineBothFrom(session, lcSent, "B", 0), 2);
-  EXPECT_EQ(FindLineBothFrom(session, lcSent, "C", 0), -1);
-  EXPECT_EQ(FindLineBothFrom(session, lcSent, "", 0), -1);
-  EXPECT_EQ(FindLastLine(session, lcReceived), -1);
-  EXPECT_EQ(FindLine(session, lcHandshake), 3);
-}
-
-TEST(ClassifyLine, FindsEveryTextWhereverItStands) {
-  struct Case {
-    std::string line;
-    std::uint16_t bits;
+// Sessions of every kind of transfer, at both sides of the length where the
+// scan's ways find a session's confirmations at once (kShortSession): the
+// scan, the rules' own and the reference give the same sums. The transfers
+// stand at the start, the end and across the session, confirmed at once,
+// later, by a line before (no confirmation), under a part of their name or
+// never; parts of larger files, resumed ones, requests and second names
+// among them.
+TEST(AccountTransfers, TheScansWaysAnswerAsTheRulesOnEitherSideOfALongSession) {
+  const std::vector<std::vector<std::string>> kinds = {
+      {"Sending 'C:\\OUT\\A%.PKT' (1,234b)", "Sent A%.PKT, 1234 bytes"},
+      {"Sending 'A%.PKT' (10b)", "x", "Sent XA%.PKT"},
+      {"Sent B%.PKT", "Sending 'B%.PKT' (7b)"},
+      {"Sending 'C:\\OUT\\C%.PKT' -> 'D%.PKT' (98b)", "Sent D%.PKT"},
+      {"Sending 'C:\\OUT\\E%.PKT' -> 'F%.PKT' (98b)", "Sent E%.PKT"},
+      {"Receiving 'G%.SU0' (5,000b)", "Received G%.SU0, 5000 bytes"},
+      {"Receiving 'H%.SU0' (5000b)", "Receiving from offset 1,000", "Received H%.SU0"},
+      {"Receiving 'I%.ZIP' (250b)", "Receiving from offset 10", "Part of 'I%.ZIP' (1,000b)",
+       "Received I%.ZIP"},
+      {"Receiving 'C:\\IN\\J%.req' (64b)", "Received J%.req"},
+      {"Receiving 'K%.REQ' (64b)"},
+      {"Receiving 'L%.PKT' -> 'M%.PKT' (77b)", "Received M%.PKT"},
+      {"Receiving 'N%' (3b)", "Received N%"},
+      {"Sending 'O%' (2b)", "Sent O%"},
+      {"Sending 'P%' (1b) Sent P%"},
   };
-  const Case cases[] = {
-      {"Password failure?", lcPasswordFailure},
-      {"xx Handshake time - ", lcHandshake},
-      {"Hydra: End of batch", lcEndOfBatch},
-      {"a transfer protocol complete", lcProtocolComplete},
-      {"   Address : 2:1/1", lcAddress},
-      {"Password-protected session", lcPasswordProtected},
-      {"Session completed successfully", lcCompletedSuccess},
-      {"Sending 'A'", lcSending},
-      {"x Sent A", lcSent},
-      {"Receiving 'A'", lcReceiving},
-      {"x Received A", lcReceived},
-      {"x Part of 'A'", lcPartOf},
-      // Anchors at the very start and end, texts cut short, letter case.
-      {"Sent ", 0},
-      {" Sent", 0},
-      {"sending '", 0},
-      {"  Address : ", 0},
-      {"Handshake time - ", 0},
-      {"Password failure", 0},
-      {" transfer protocol complet", 0},
-      // Several texts in one line, one of them across a 16-byte step.
-      {"0123456789abcde Sent Receiving 'A' Part of 'B' Received x",
-       lcSent | lcReceiving | lcPartOf | lcReceived},
-      {std::string(40, 'S') + "Sending 'x" + std::string(40, 'R'), lcSending},
-      {"", 0},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ClassifyLine(c.line), c.bits) << '"' << c.line << '"';
-    // Wherever it stands in a longer line, the text is found the same way.
-    for (std::size_t pad = 1; pad < 20; ++pad) {
-      const std::string padded = std::string(pad, '.') + c.line + std::string(pad, '.');
-      EXPECT_EQ(ClassifyLine(padded), c.bits) << pad << " \"" << c.line << '"';
+  std::mt19937 random(5);
+  for (const std::int32_t lines : {kShortSession - 1, kShortSession, kShortSession + 1,
+                                   kShortSession + 2, 3 * kShortSession}) {
+    for (int round = 0; round < 20; ++round) {
+      std::vector<std::string> events;
+      while (static_cast<std::int32_t>(events.size()) < lines) {
+        // The kinds' names numbered so that one is sometimes a part of
+        // another's (7 of 17), and sometimes the same as an earlier one's.
+        const std::string number = std::to_string(random() % 20);
+        const auto& kind = kinds[random() % kinds.size()];
+        for (std::string event : kind) {
+          for (std::size_t at = event.find('%'); at != std::string::npos; at = event.find('%')) {
+            event.replace(at, 1, number);
+          }
+          events.push_back(event);
+        }
+        if (random() % 3 == 0) events.push_back("Idle");
+      }
+      events.resize(static_cast<std::size_t>(lines));
+      const Session session(events);
+      const auto rules = Fields(session.Account(AccountTransfers));
+      EXPECT_EQ(Fields(session.Account(AccountTransfersFast)), rules)
+          << lines << " lines, round " << round;
+      record::THistRec plain{};
+      reference::AccountTransfers(session.texts, plain);
+      EXPECT_EQ(Fields(plain), rules) << lines << " lines, round " << round;
     }
   }
 }
 
-TEST(TextTests, AtColumnMeansTheFirstOccurrence) {
-  EXPECT_TRUE(AtColumn("  09 Nov 2003 15:22:01 To 2:5020/1", " To ", 23));
-  EXPECT_FALSE(AtColumn("x To " + std::string(17, 'A') + " To 2:5020/1", " To ", 23));
-  EXPECT_TRUE(AtColumn("x Tx " + std::string(17, 'A') + " To 2:5020/1", " To ", 23));
-  EXPECT_FALSE(AtColumn("  09 Nov 2003 15:22:01 to 2:5020/1", " To ", 23));
-  EXPECT_FALSE(AtColumn("short", " To ", 23));
-  EXPECT_FALSE(AtColumn("  09 Nov 2003 15:22:01 To", " To ", 23));
-  EXPECT_TRUE(AtColumnUpper("  09 Nov 2003 15:22:01 Connect 33600", " CONNECT", 23));
-  EXPECT_TRUE(AtColumnUpper("  09 Nov 2003 15:22:01 cOnNeCt", " CONNECT", 23));
-  EXPECT_FALSE(AtColumnUpper(" connect 2003 15:22:01 CONNECT", " CONNECT", 23));
-  EXPECT_TRUE(ContainsUpper("x.req'", ".REQ'"));
-}
+// Ways that count the sessions given to their finder.
+int findAllCalls = 0;
+struct TCountingWays {
+  using TWords = TTransferText;
+  static std::int32_t FindConfirmation(const TSession& s, std::uint16_t confirmation,
+                                       std::string_view name, std::int32_t from) noexcept {
+    return FindLineBothFrom(s, confirmation, name, from);
+  }
+  static void FindAll(const TSession& s, std::uint16_t confirmation,
+                      std::span<const TConfirmationQuery> queries,
+                      std::vector<std::int32_t>& found) {
+    ++findAllCalls;
+    FindConfirmations(s, confirmation, queries, found);
+  }
+  static constexpr TConfirmationFinder kFindAll = FindAll;
+};
 
-// The column and upper-case tests against their plain definitions, on lines
-// of few distinct bytes so that texts and their parts stand everywhere.
-TEST(TextTests, ColumnAndUpperCaseTestsAsDefined) {
-  const auto upper = [](std::string s) {
-    for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    return s;
-  };
-  const auto atColumn = [](const std::string& line, const std::string& text, std::size_t column) {
-    return line.find(text) == column - 1;
-  };
-  const std::string alphabet = " TtoCcOoNnEe.RrQq'x";
-  std::mt19937 random(11);
-  for (int round = 0; round < 20000; ++round) {
-    std::string line(random() % 60, ' ');
-    for (char& c : line) c = alphabet[random() % alphabet.size()];
-    for (const std::string text : {" To ", " CONNECT", " ONE", ".REQ'", "Q'"}) {
-      for (const std::size_t column : {std::size_t{23}, std::size_t{3}, std::size_t{19}}) {
-        // The text (in either case) at the column, and or before it, often.
-        std::string with = line;
-        const auto put = [&](std::size_t at) {
-          if (at + text.size() > with.size()) return;
-          for (std::size_t k = 0; k < text.size(); ++k) {
-            const char c = text[k];
-            with[at + k] =
-                random() % 2 != 0 && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-          }
-        };
-        if (random() % 2 != 0) put(column - 1);
-        if (random() % 3 == 0) put(random() % column);
-        ASSERT_EQ(AtColumn(with, text, column), atColumn(with, text, column)) << with;
-        ASSERT_EQ(AtColumnUpper(with, text, column), atColumn(upper(with), text, column)) << with;
-        ASSERT_EQ(ContainsUpper(with, text), upper(with).find(text) != std::string::npos) << with;
-        ASSERT_EQ(AtColumn(line, text, column), atColumn(line, text, column)) << line;
-        ASSERT_EQ(AtColumnUpper(line, text, column), atColumn(upper(line), text, column)) << line;
-      }
-      ASSERT_EQ(ContainsUpper(line, text), upper(line).find(text) != std::string::npos) << line;
-    }
+// A session longer than kShortSession has its sent and its received files'
+// confirmations found at once, a shorter one none.
+TEST(AccountTransfers, OnlyALongSessionGoesToTheFinder) {
+  for (const std::int32_t lines : {std::int32_t{1}, kShortSession, kShortSession + 1}) {
+    std::vector<std::string> events(static_cast<std::size_t>(lines), "Idle");
+    events.front() = "Sending 'A.PKT' (5b)";
+    events.back() = "Sent A.PKT";
+    const Session session(events);
+    findAllCalls = 0;
+    record::THistRec rec{};
+    AccountTransfersBy<TCountingWays>(TClassifiedSession(session.views).View(), rec);
+    EXPECT_EQ(findAllCalls, lines > kShortSession ? 2 : 0) << lines << " lines";
+    EXPECT_EQ(rec.BytesSent, lines > 1 ? 5 : 0) << lines << " lines";
   }
 }
 

@@ -29,9 +29,11 @@ class Text(typing.NamedTuple):
     upper: bool = False
 
 
-# The texts tested at a column right after the timestamp (columns 3 to 22)
-# begin with the blank that follows it.
-EVENT_COLUMN = 23
+# The timestamp: 20 characters from column 3. The texts tested at a column
+# right after it (column 23) begin with the blank that follows it.
+TIME_COLUMN = 3
+TIME_SIZE = 20
+EVENT_COLUMN = TIME_COLUMN + TIME_SIZE
 
 # Framing: the call line before a session, the line that opens it, the
 # direction marks of that line, the line that closes it.
@@ -76,6 +78,9 @@ SENT_TRANSFER_COLUMN = 32
 RECEIVED_TRANSFER_COLUMN = 34
 OFFSET_COLUMN = 46
 ADDRESS_COLUMN = 37
+# The most of a transfer text and of an address that is taken.
+TRANSFER_TEXT_SIZE = 255
+ADDRESS_SIZE = 255
 
 # The bytes that part the words of a transfer text, and those after the
 # last of which a word's file name begins.

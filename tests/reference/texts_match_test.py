@@ -150,9 +150,9 @@ class TextsMatch(unittest.TestCase):
             (r"(kConnect\s*\{[^}]*,\s*)true", r"\1false", ["CONNECT"]),
             # another column
             (r"(kResumed\s*\{[^}]*kEventColumn\s*\+\s*)1", r"\g<1>2", ["RESUMED"]),
-            (r"(kEventColumn\s*=\s*)23", r"\g<1>22",
+            (r"(kTimeSize\s*=\s*)20", r"\g<1>19",
              ["ABORTED", "ANSWERING", "COMPLETED", "CONNECT", "DIALLING", "EVENT_COLUMN",
-              "FROM", "RESUMED", "TO"]),
+              "FROM", "RESUMED", "TIME_SIZE", "TO"]),
             # a byte less of a string
             (r"(kPathStops\s*\{[^}]*,\s*)3", r"\g<1>2", ["PATH_STOPS"]),
             # a text gone

@@ -11,6 +11,7 @@
 
 #include "converter/rules/session_parser.h"
 #include "converter/rules/session_reference.h"
+#include "converter/scan/log_sessions.h"
 #include "converter/scan/log_source.h"
 #include "io/file_line_reader.h"
 #include "platform/errors.h"
