@@ -8,6 +8,7 @@
 #include "converter/texts/session_texts.h"
 #include "support/char_set.h"
 #include "support/text.h"
+#include "support/thread_cache.h"
 
 namespace converter {
 namespace {
@@ -108,8 +109,7 @@ void AddReceive(const TReceive& r, bool confirmed, record::THistRec& rec) {
 }
 
 TScratch& Scratch() {
-  thread_local TScratch scratch;
-  return scratch;
+  return support::ThreadCache<TScratch>();
 }
 
 }  // namespace transfer_rules

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/errors.h"
+#include "support/thread_cache.h"
 
 namespace converter {
 namespace {
@@ -167,6 +168,8 @@ void TLogPool::Work() {
   --working_;
   lock.unlock();
   work_.notify_all();
+  // What the parse kept for this thread goes with it.
+  support::ReleaseThreadCaches();
 }
 
 void TLogPool::FileClosed() {

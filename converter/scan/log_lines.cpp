@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/thread_cache.h"
+
 namespace converter {
 
 namespace {
@@ -14,19 +16,25 @@ namespace {
 // room anew for each would have the system map, clear and unmap it every
 // time. A TLogLines made while another lives on the thread takes room of
 // its own.
-thread_local std::unique_ptr<TLogLine[]> spareLines;
+struct TSpareLines {
+  std::unique_ptr<TLogLine[]> lines;
+};
 
 }  // namespace
 
 // Not cleared: ScanLines writes each line before it is read.
-TLogLines::TLogLines(TLogSource& source)
-    : source_(source),
-      lines_(spareLines != nullptr
-                 ? std::move(spareLines)
-                 : std::make_unique_for_overwrite<TLogLine[]>(MaxLinesOfRun(kRunBytes))) {}
+TLogLines::TLogLines(TLogSource& source) : source_(source) {
+  std::unique_ptr<TLogLine[]>& spare = support::ThreadCache<TSpareLines>().lines;
+  lines_ = spare != nullptr ? std::move(spare)
+                            : std::make_unique_for_overwrite<TLogLine[]>(MaxLinesOfRun(kRunBytes));
+}
 
 TLogLines::~TLogLines() {
-  spareLines = std::move(lines_);
+  try {
+    support::ThreadCache<TSpareLines>().lines = std::move(lines_);
+  } catch (...) {
+    // No cache to be had on this thread: the room goes.
+  }
 }
 
 void TLogLines::Refill() {
