@@ -12,6 +12,8 @@ kelvo_need_packages() {
   [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
   [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
   [ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
+  # Optional: compressed logs are inflated with ISA-L where it is there.
+  [ -f /usr/include/isa-l/igzip_lib.h ] || need+=(libisal-dev)
   [ ${#need[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
     DEBIAN_FRONTEND=noninteractive apt-get update -q
