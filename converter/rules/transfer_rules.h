@@ -8,8 +8,9 @@
 //   FileNameOf(n), what follows the last byte of texts::kPathStops in it;
 // - FindConfirmation(session, confirmation, name, from), the answer of
 //   FindLineBothFrom;
-// - kFindAll, a TConfirmationFinder for the sessions longer than
-//   kShortSession, or null to search them line by line too.
+// - kHasFindAll, and where it is true kFindAll, a TConfirmationFinder for
+//   the sessions longer than kShortSession; without it they are searched
+//   line by line too.
 // The rules' own ways are the plain ones (transfers.cpp); the scan gives
 // faster ones with the same answers.
 #pragma once
@@ -146,7 +147,7 @@ namespace converter {
 
 template <class TWays>
 void AccountTransfersBy(const TSession& session, record::THistRec& rec) {
-  if constexpr (TWays::kFindAll != nullptr) {
+  if constexpr (TWays::kHasFindAll) {
     if (session.Count() > kShortSession) {
       transfer_rules::AccountLong<TWays>(session, rec);
       return;

@@ -46,7 +46,7 @@ struct TPlainWays {
                                        std::string_view name, std::int32_t from) noexcept {
     return FindLineBothFrom(s, confirmation, name, from);
   }
-  static constexpr TConfirmationFinder kFindAll = nullptr;
+  static constexpr bool kHasFindAll = false;
 };
 
 }  // namespace

@@ -18,6 +18,7 @@ struct TScanWays {
                                        std::string_view name, std::int32_t from) noexcept {
     return converter::FindConfirmation(s, confirmation, name, from);
   }
+  static constexpr bool kHasFindAll = true;
   static constexpr TConfirmationFinder kFindAll = FindConfirmations;
 };
 

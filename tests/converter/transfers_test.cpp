@@ -212,6 +212,7 @@ struct TCountingWays {
     ++findAllCalls;
     FindConfirmations(s, confirmation, queries, found);
   }
+  static constexpr bool kHasFindAll = true;
   static constexpr TConfirmationFinder kFindAll = FindAll;
 };
 
