@@ -119,7 +119,7 @@ std::string FaultText(std::uint64_t index, const record::THistRec& rec,
 
 NotABinaryLog::NotABinaryLog(std::uint64_t index, const record::THistRec& rec,
                              record::HistRecFault fault)
-    : std::runtime_error(FaultText(index, rec, fault)) {}
+    : std::runtime_error(FaultText(index, rec, fault)), index_(index) {}
 
 bool LooksLikeTextLog(std::string_view head) noexcept {
   // Empty lines before the first are passed over.

@@ -47,6 +47,11 @@ inline constexpr std::size_t kChunkRecords = (std::size_t{1} << 20) / record::kH
 class NotABinaryLog : public std::runtime_error {
  public:
   NotABinaryLog(std::uint64_t index, const record::THistRec& rec, record::HistRecFault fault);
+  // The record's place in the file, from 0.
+  std::uint64_t Index() const noexcept { return index_; }
+
+ private:
+  std::uint64_t index_;
 };
 
 // Bytes that begin as a mailer's text log does, a timestamp at the third
