@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Compressed logs: kelvo2bin on gzip-compressed logs against zcat | wc -l on
-# the same files (the floor for decompressing them) and against kelvo2bin on
-# the same logs uncompressed.
+# the same files, against igzip -dc alone where ISA-L's igzip is installed
+# (the floor for decompressing them: the converter inflates with ISA-L where
+# its build found it, kelvo2bin --version says), and against kelvo2bin on the
+# same logs uncompressed. One large log: --logs 1 --sessions 500000.
 #
 #   bench/gzip.sh [--sessions N] [--logs K] [--exe PATH] [--loggen PATH]
 #                 [--runstat PATH] [--workdir DIR] [--runs N] [--seed S] [--keep]
@@ -88,6 +90,11 @@ gz_bytes=$(cat -- "${gz_files[@]}" | wc -c)
 median() { "$runstat" --runs "$runs" "$@" | awk '{print $1, $4}'; }
 note "timing zcat | wc -l"
 read -r zcat_s _ < <(median -- sh -c 'zcat -- "$@" | wc -l' sh "${gz_files[@]}")
+igzip_s=-
+if command -v igzip >/dev/null; then
+  note "timing igzip -dc"
+  read -r igzip_s _ < <(median -- sh -c 'igzip -dc -- "$@" >/dev/null' sh "${gz_files[@]}")
+fi
 note "timing kelvo2bin on the plain logs"
 read -r plain_s plain_kib < <(median --stdout "$work/plain.console" -- \
   "$exe" "$work/plain/*.log" "$work/plain.bin")
@@ -97,16 +104,21 @@ read -r gz_s gz_kib < <(median --stdout "$work/gz.console" -- \
 
 same=yes
 cmp -s "$work/plain.bin" "$work/gz.bin" || same=NO
-awk -v s="$sessions" -v n="$logs" -v pb="$plain_bytes" -v gb="$gz_bytes" \
-  -v z="$zcat_s" -v p="$plain_s" -v g="$gz_s" -v pk="$plain_kib" -v gk="$gz_kib" -v same="$same" '
+engine=$("$exe" --version | tr -d '\r' | sed -n 's/^Compressed logs: //p')
+awk -v s="$sessions" -v n="$logs" -v pb="$plain_bytes" -v gb="$gz_bytes" -v i="$igzip_s" \
+  -v z="$zcat_s" -v p="$plain_s" -v g="$gz_s" -v pk="$plain_kib" -v gk="$gz_kib" -v same="$same" \
+  -v engine="$engine" '
   BEGIN {
     printf "%d sessions in %d logs: %.1f MB plain, %.1f MB compressed (%.1fx)\n",
            s, n, pb / 1e6, gb / 1e6, pb / gb
     printf "%-34s %9s %10s %9s\n", "command", "median s", "MB/s plain", "peak MB"
     printf "%-34s %9.3f %10.1f %9s\n", "zcat | wc -l", z, pb / 1e6 / z, "-"
+    if (i != "-") printf "%-34s %9.3f %10.1f %9s\n", "igzip -dc > /dev/null", i, pb / 1e6 / i, "-"
     printf "%-34s %9.3f %10.1f %9.1f\n", "kelvo2bin, plain logs", p, pb / 1e6 / p, pk / 1024
     printf "%-34s %9.3f %10.1f %9.1f\n", "kelvo2bin, compressed logs", g, pb / 1e6 / g, gk / 1024
+    printf "kelvo2bin inflates with %s\n", engine
     printf "compressed over zcat | wc -l: %.2fx; compressed over plain: %.2fx\n", g / z, g / p
+    if (i != "-") printf "compressed over igzip -dc: %.2fx\n", g / i
     printf "same binary log from both: %s\n", same
   }'
 [[ $same == yes ]]
