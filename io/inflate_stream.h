@@ -40,11 +40,10 @@ struct TInflateInput {
 class TInflateStream {
  public:
   virtual ~TInflateStream() = default;
-  // Up to `length` decompressed bytes into `out`, counted in `given` (0
-  // before) as they are written, fewer only at the end of the last member,
-  // after which finished is set. Raises as TGzipInflater::Read; `given`
-  // then counts the bytes decompressed before what raised.
-  virtual void Read(char* out, std::size_t length, std::size_t& given, bool& finished) = 0;
+  // Up to `length` decompressed bytes into `out`, fewer only at the end of
+  // the last member, after which finished is set. Raises as
+  // TGzipInflater::Read.
+  virtual std::size_t Read(char* out, std::size_t length, bool& finished) = 0;
 };
 
 // zlib's inflate, every build's.

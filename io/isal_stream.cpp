@@ -46,7 +46,8 @@ class TIsalStream final : public TInflateStream {
   explicit TIsalStream(TInflateInput& input)
       : in_(input), state_(std::make_unique<inflate_state>()) {}
 
-  void Read(char* out, std::size_t length, std::size_t& given, bool& finished) override {
+  std::size_t Read(char* out, std::size_t length, bool& finished) override {
+    std::size_t given = 0;
     while (given < length && !finished) {
       switch (phase_) {
         case TPhase::kHeader:
@@ -58,13 +59,14 @@ class TIsalStream final : public TInflateStream {
           ReadHeader();
           break;
         case TPhase::kData:
-          Inflate(out, length, given);
+          given += Inflate(out + given, length - given);
           break;
         case TPhase::kTrailer:
           ReadTrailer();
           break;
       }
     }
+    return given;
   }
 
  private:
@@ -138,25 +140,22 @@ class TIsalStream final : public TInflateStream {
     phase_ = TPhase::kData;
   }
 
-  // Inflates into out + given, up to out + length, counting in given.
-  void Inflate(char* out, std::size_t length, std::size_t& given) {
+  std::size_t Inflate(char* out, std::size_t length) {
     inflate_state& s = *state_;
     // What the decoder read past the member is handed back first; it holds
     // none while it decodes.
     if (in_.avail == 0 && !in_.ended) in_.Refill();
     const std::size_t room =
-        std::min<std::size_t>(length - given, std::numeric_limits<std::uint32_t>::max());
+        std::min<std::size_t>(length, std::numeric_limits<std::uint32_t>::max());
     const std::size_t offered =
         std::min<std::size_t>(in_.avail, std::numeric_limits<std::uint32_t>::max());
     s.next_in = in_.next;
     s.avail_in = static_cast<std::uint32_t>(offered);
-    s.next_out = reinterpret_cast<std::uint8_t*>(out + given);
+    s.next_out = reinterpret_cast<std::uint8_t*>(out);
     s.avail_out = static_cast<std::uint32_t>(room);
-    const int rc = isal_inflate(&s);
-    const std::size_t made = room - s.avail_out;
-    given += made;
     // A damaged stream may leave the decoder's input anywhere.
-    if (rc != ISAL_DECOMP_OK) Damaged();
+    if (isal_inflate(&s) != ISAL_DECOMP_OK) Damaged();
+    const std::size_t made = room - s.avail_out;
     const std::size_t taken = offered - s.avail_in;
     in_.next += taken;
     in_.avail -= taken;
@@ -175,6 +174,7 @@ class TIsalStream final : public TInflateStream {
     } else if (made == 0 && taken == 0 && in_.avail == 0 && in_.ended) {
       CutShort();
     }
+    return made;
   }
 
   void ReadTrailer() {

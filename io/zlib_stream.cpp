@@ -27,7 +27,8 @@ class TZlibStream final : public TInflateStream {
   TZlibStream(const TZlibStream&) = delete;
   TZlibStream& operator=(const TZlibStream&) = delete;
 
-  void Read(char* out, std::size_t length, std::size_t& given, bool& finished) override {
+  std::size_t Read(char* out, std::size_t length, bool& finished) override {
+    std::size_t given = 0;
     while (given < length && !finished) {
       if (in_.avail == 0 && !in_.ended) in_.Refill();
       if (memberEnded_) {
@@ -69,6 +70,7 @@ class TZlibStream final : public TInflateStream {
           throw platform::Exception(TGzipInflater::kDamaged);
       }
     }
+    return given;
   }
 
  private:
