@@ -51,4 +51,9 @@ find_program(KELVO_QEMU ${kelvo_qemu})
 if(KELVO_QEMU)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${KELVO_QEMU} -L /usr/${kelvo_triplet}
       -E LD_LIBRARY_PATH=/usr/${kelvo_triplet}/lib)
+  # The host's locales are files of its byte order: a big-endian target finds
+  # its own in KELVO_TARGET_LIBS, where .ci/cross.sh makes them.
+  if(KELVO_TARGET_LIBS AND IS_DIRECTORY ${KELVO_TARGET_LIBS}/usr/lib/locale)
+    list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -E LOCPATH=${KELVO_TARGET_LIBS}/usr/lib/locale)
+  endif()
 endif()
