@@ -57,12 +57,13 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v make >/dev/null || need+=(make)
 command -v g++ >/dev/null || need+=(g++)
 command -v python3 >/dev/null || need+=(python3)
+command -v file >/dev/null || need+=(file)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 [ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
 # The native build, compared against, finds GoogleTest as a package.
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-updated=
+arch_added=
 for arch in "${targets[@]}"; do
   triplet=$(triplet_of "$arch")
   command -v "$triplet-g++" >/dev/null || need+=("g++-$triplet")
@@ -70,10 +71,10 @@ for arch in "${targets[@]}"; do
   # The target's libraries come from Debian's architecture of that name.
   if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
     dpkg --add-architecture "$arch"
-    updated=no
+    arch_added=yes
   fi
 done
-if [ ${#need[@]} -gt 0 ] || [ -n "$updated" ]; then
+if [ ${#need[@]} -gt 0 ] || [ -n "$arch_added" ]; then
   apt-get update -q
   apt-get install -y -q "${need[@]}"
 fi
