@@ -3,7 +3,9 @@
 # build-pkg/ (Release), unpacks it into a scratch root and runs the installed
 # kelvo2bin on the example logs; checks that `cmake --install` honours the
 # prefix and DESTDIR; and, where .ci/windows.sh has left its builds in
-# build-win64/ and build-win32/, makes the Windows .zip of each.
+# build-win64/ and build-win32/, makes the Windows .zip of each; where
+# .ci/cross.sh has installed the ARM cross compilers, builds the arm64 and
+# armhf packages and runs each, unpacked, under qemu.
 #
 #   .ci/package.sh
 set -euo pipefail
@@ -108,6 +110,47 @@ DESTDIR=$scratch/destdir cmake --install build-pkg >/dev/null
 for f in usr/local/bin/kelvo2bin usr/local/share/man/man1/kelvo2bin.1.gz \
   usr/local/share/doc/kelvo2bin/README.md usr/local/share/doc/kelvo2bin/copyright; do
   [ -f "$scratch/destdir/$f" ] || fail "cmake --install did not write /$f under DESTDIR"
+done
+
+# The ARM packages, where .ci/cross.sh has installed the cross compilers and
+# the target's libraries: each built in build-pkg-ARCH/, unpacked into a
+# scratch root and run there under qemu, whose binary log must be the native
+# package's.
+for target in arm64:aarch64-linux-gnu:qemu-aarch64 armhf:arm-linux-gnueabihf:qemu-arm; do
+  IFS=: read -r arch triplet qemu <<<"$target"
+  command -v "$triplet-g++" >/dev/null && command -v "$qemu" >/dev/null || continue
+  echo "== Debian package for $arch, cross-built in build-pkg-$arch/"
+  dir=build-pkg-$arch
+  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/$triplet.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DKELVO_WERROR=ON -DKELVO_TESTS=OFF -DKELVO_DEBIAN_LAYOUT=ON -DCMAKE_INSTALL_PREFIX=/usr/local >/dev/null
+  cmake --build "$dir" -j "$jobs" >/dev/null
+  rm -f "$dir"/*.deb
+  (cd "$dir" && cpack -G DEB)
+  cross_deb=$dir/kelvo2bin_${version}-1_$arch.deb
+  [ -f "$cross_deb" ] || fail "no $cross_deb"
+  dpkg-deb --info "$cross_deb"
+  [ "$(dpkg-deb --field "$cross_deb" Architecture)" = "$arch" ] || fail "$cross_deb: not of $arch"
+  depends=$(dpkg-deb --field "$cross_deb" Depends)
+  for lib in libc6 libstdc++6 zlib1g; do
+    grep -q "$lib (" <<<"$depends" || fail "$cross_deb: no dependency on $lib: $depends"
+  done
+  cross_root=$scratch/root-$arch
+  dpkg -x "$cross_deb" "$cross_root"
+  file "$cross_root/usr/bin/kelvo2bin"
+  # The installed programs with the cross compiler's loader and run time
+  # (the toolchain file's emulator).
+  run=("$qemu" -L "/usr/$triplet" -E "LD_LIBRARY_PATH=/usr/$triplet/lib")
+  if ! "${run[@]}" "$cross_root/usr/bin/kelvo2bin" 'examples/logs/*.log' "$scratch/examples-$arch.bin" \
+    >"$scratch/examples-$arch.out"; then
+    tr -d '\r' <"$scratch/examples-$arch.out"
+    fail "the $arch package's kelvo2bin failed on examples/logs"
+  fi
+  cmp "$scratch/examples.bin" "$scratch/examples-$arch.bin" ||
+    fail "the $arch package's binary log differs from the native one's"
+  "${run[@]}" "$cross_root/usr/bin/kelvostat" nodes "$scratch/examples-$arch.bin" >"$scratch/nodes-$arch"
+  "$root/usr/bin/kelvostat" nodes "$scratch/examples.bin" | cmp - "$scratch/nodes-$arch" ||
+    fail "the $arch package's kelvostat shows other nodes"
+  echo "$cross_deb: installed and run under $qemu, the same binary log and nodes as the native package"
 done
 
 for dir in build-win64 build-win32; do

@@ -189,6 +189,23 @@ else()
   set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  if(CMAKE_CROSSCOMPILING)
+    # A cross build's package is of the target's architecture, and
+    # dpkg-shlibdeps reads its programs with the target's objdump and finds
+    # their libraries in the target's multiarch folders (libc6:ARCH,
+    # libstdc++6:ARCH, zlib1g:ARCH installed), as DEB_HOST_ARCH tells it;
+    # cpack sets that when it reads the file named here.
+    set(kelvo_deb_architectures aarch64 arm64 arm armhf s390x s390x x86_64 amd64 x86 i386)
+    list(FIND kelvo_deb_architectures ${CMAKE_SYSTEM_PROCESSOR} kelvo_at)
+    if(kelvo_at EQUAL -1)
+      message(FATAL_ERROR "No Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}")
+    endif()
+    math(EXPR kelvo_at "${kelvo_at} + 1")
+    list(GET kelvo_deb_architectures ${kelvo_at} CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    set(kelvo_cpack_host ${CMAKE_BINARY_DIR}/CPackTargetArchitecture.cmake)
+    file(WRITE ${kelvo_cpack_host} "set(ENV{DEB_HOST_ARCH} ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})\n")
+    set(CPACK_PROJECT_CONFIG_FILE ${kelvo_cpack_host})
+  endif()
 endif()
 
 include(CPack)

@@ -169,9 +169,9 @@ TEST_F(LogPool, ACallLineReachesThePartsAfterIt) {
   ASSERT_EQ(joined, Whole(log));
   ASSERT_EQ(joined.size(), 40u);
   for (std::size_t i = 0; i < joined.size(); ++i) {
-    std::uint16_t flags = 0;
-    std::memcpy(&flags, joined[i].data() + 26, 2);
-    EXPECT_EQ(flags, i < 20 ? record::hfOutgoing : record::hfIncoming) << "session " << i;
+    const record::THistRec rec =
+        record::DecodeHistRec(reinterpret_cast<const unsigned char*>(joined[i].data()));
+    EXPECT_EQ(rec.Flags, i < 20 ? record::hfOutgoing : record::hfIncoming) << "session " << i;
   }
 }
 

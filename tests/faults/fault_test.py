@@ -35,6 +35,10 @@ EXE = None
 # whether it is one: only the cases marked for both systems run then.
 RUNNER = []
 WINDOWS = False
+# Only the cases marked for both systems: under wine, and under an emulator
+# of another processor (qemu-user), whose system calls are its own and
+# whose signals, terminals and tracing are not the kernel's.
+BOTH_SYSTEMS_ONLY = False
 RECORD = struct.Struct("<4H2i2i2BH")
 INCOMING, COMPLETED, PROTECTED = 1, 4, 8
 
@@ -239,7 +243,7 @@ def sanitized():
 
 class Faults(unittest.TestCase):
     def setUp(self):
-        if WINDOWS and not getattr(getattr(self, self._testMethodName), "both_systems", False):
+        if BOTH_SYSTEMS_ONLY and not getattr(getattr(self, self._testMethodName), "both_systems", False):
             self.skipTest("a case of POSIX systems only")
         self.dir = tempfile.mkdtemp(prefix="kelvo-faults-")
         os.chmod(self.dir, 0o777)
@@ -1043,14 +1047,17 @@ class Faults(unittest.TestCase):
 
 
 def main():
-    global EXE, WINDOWS
+    global EXE, WINDOWS, BOTH_SYSTEMS_ONLY
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--runner", default="", help="command that runs the executable, e.g. wine")
+    parser.add_argument("--both-systems-only", action="store_true",
+                        help="only the cases that hold on every system (always so for a .exe)")
     args, rest = parser.parse_known_args()
     EXE = os.path.abspath(args.exe)
     RUNNER[:] = shlex.split(args.runner)
     WINDOWS = EXE.lower().endswith(".exe")
+    BOTH_SYSTEMS_ONLY = WINDOWS or args.both_systems_only
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

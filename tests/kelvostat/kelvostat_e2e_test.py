@@ -661,8 +661,11 @@ class NodelistWarnings(KelvostatTest):
     def test_a_nodelist_from_a_pipe(self):
         if WINDOWS:
             self.skipTest("process substitution is a POSIX shell's")
-        p = subprocess.run(["bash", "-c", 'exec "$0" nodes -q --nodelist <(cat "$1") "$2"',
-                            KELVOSTAT, self.nodelist, self.log], capture_output=True,
+        # The program and its runner, if any, last: "$@" after the two names.
+        p = subprocess.run(["bash", "-c",
+                            'n=$1 l=$2; shift 2; exec "$@" nodes -q --nodelist <(cat "$n") "$l"',
+                            "bash", self.nodelist, self.log, *RUNNER, KELVOSTAT],
+                           capture_output=True,
                            env=dict(os.environ, LC_ALL="C"), timeout=60)
         self.assertEqual((p.returncode, p.stderr), (0, b""))
         self.assertIn(b"Named", p.stdout)
@@ -1217,8 +1220,8 @@ class Streams(KelvostatTest):
         self.assertEqual((run.code, run.err), (0, ""))
         self.assertSameLines(run.out, want)
         if shutil.which("bash"):
-            p = subprocess.run(["bash", "-c", f'"$0" nodes <(cat "$1")', KELVOSTAT, log],
-                               capture_output=True, timeout=60)
+            p = subprocess.run(["bash", "-c", 'l=$1; shift; "$@" nodes <(cat "$l")', "bash", log,
+                                *RUNNER, KELVOSTAT], capture_output=True, timeout=60)
             self.assertEqual((p.returncode, p.stderr), (0, b""))
             self.assertSameLines(p.stdout.decode(), want)
 
@@ -1299,13 +1302,13 @@ class CommandLine(KelvostatTest):
         many = self.write("many.bin", image(*[(2, 5020, 1, 0, 1068336000 + n, 1, 1, 1, 1, 1, 1)
                                               for n in range(100_000)]))
         with open("/dev/full", "wb") as full:
-            p = subprocess.run([KELVOSTAT, "list", many], stdout=full, stderr=subprocess.PIPE,
+            p = subprocess.run(RUNNER + [KELVOSTAT, "list", many], stdout=full, stderr=subprocess.PIPE,
                                timeout=60)
         self.assertEqual((p.returncode, p.stderr),
                          (1, b"kelvostat: cannot write the output: Disk full\n"))
         for command in ("list", "nodes", "days"):
             with self.subTest(command=command), open("/dev/full", "wb") as full:
-                p = subprocess.run([KELVOSTAT, command, log], stdout=full, stderr=subprocess.PIPE,
+                p = subprocess.run(RUNNER + [KELVOSTAT, command, log], stdout=full, stderr=subprocess.PIPE,
                                    timeout=60)
                 self.assertEqual(p.returncode, 1)
                 self.assertEqual(p.stderr, b"kelvostat: cannot write the output: Disk full\n")

@@ -38,7 +38,20 @@ TEST(HistRec, FileImageIsLittleEndianAndPacked) {
       0xFF, 0xFF, 0x14, 0x13, 0x12, 0x11, 0x18, 0x17, 0x16, 0x15, 0x19, 0x1A, 0x0D, 0x00};
   EXPECT_EQ(std::string(reinterpret_cast<char*>(image), record::kHistRecSize),
             std::string(reinterpret_cast<const char*>(expected), record::kHistRecSize));
-  const record::THistRec back = record::DecodeHistRec(image);
+  // Decoded from the fixed image, not from the encoder's bytes: a host that
+  // read the image in its own byte order gets other numbers.
+  const record::THistRec back = record::DecodeHistRec(expected);
+  EXPECT_EQ(back.Zone, 0x0102);
+  EXPECT_EQ(back.Net, 0x0304);
+  EXPECT_EQ(back.Node, 0x0506);
+  EXPECT_EQ(back.Point, 0x0708);
+  EXPECT_EQ(back.StartTime, 0x090A0B0C);
+  EXPECT_EQ(back.Duration, -2);
+  EXPECT_EQ(back.BytesReceived, 0x11121314);
+  EXPECT_EQ(back.BytesSent, 0x15161718);
+  EXPECT_EQ(back.FilesReceived, 0x19);
+  EXPECT_EQ(back.FilesSent, 0x1A);
+  EXPECT_EQ(back.Flags, r.Flags);
   unsigned char again[record::kHistRecSize];
   record::EncodeHistRec(back, again);
   EXPECT_EQ(0, std::memcmp(image, again, record::kHistRecSize));
