@@ -28,6 +28,11 @@ constexpr TBreakBlockKernel kKernels[] = {
 #else
     nullptr,
 #endif
+#if defined(KELVO_SIMD_NEON)
+    breaks::FirstBreakBlockNeon,
+#else
+    nullptr,
+#endif
 };
 static_assert(std::size(kKernels) == support::kSimdPathCount, "an entry for every path");
 

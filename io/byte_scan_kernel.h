@@ -1,8 +1,9 @@
 // The block scan of byte_scan.h, written once for every instruction set.
 //
 // A build takes the instruction set as a type (support/simd_sse2.h,
-// support/simd_avx2.h) and is compiled in a file of its own, built for that
-// set: byte_scan_sse2.cpp, byte_scan_avx2.cpp. The portable build and the
+// support/simd_avx2.h, support/simd_neon.h) and is compiled in a file of its
+// own, built for that set: byte_scan_sse2.cpp, byte_scan_avx2.cpp,
+// byte_scan_neon.cpp. The portable build and the
 // table of builds are in byte_scan.cpp. This header brings no standard
 // header with inline functions: whatever a file built for AVX2 compiles must
 // not stand in for another file's code.
@@ -30,6 +31,7 @@ namespace breaks {
 TBreakBlock FirstBreakBlockPortable(const char* p, std::size_t blocks) noexcept;
 TBreakBlock FirstBreakBlockSse2(const char* p, std::size_t blocks) noexcept;
 TBreakBlock FirstBreakBlockAvx2(const char* p, std::size_t blocks) noexcept;
+TBreakBlock FirstBreakBlockNeon(const char* p, std::size_t blocks) noexcept;
 
 // The mask of the 64 bytes at p, a vector of Vec::kBytes at a time.
 template <class Vec>

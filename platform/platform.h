@@ -328,6 +328,12 @@ unsigned UsableProcessors() noexcept;
 // limit on POSIX systems, the most an unsigned holds where there is none.
 unsigned OpenFileLimit() noexcept;
 
+// Whether the processor runs ARM's NEON vector instructions, as the system
+// tells a 32-bit ARM program (on Linux, the hardware capabilities the kernel
+// hands every process); false where it cannot tell and on other processors.
+// 64-bit ARM always has NEON; its builds need not ask.
+bool ProcessorHasNeon() noexcept;
+
 // ---- Threads -----------------------------------------------------------------
 
 // The stack of a thread of the run's own: the parse and the sort need some

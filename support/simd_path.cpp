@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 
+#include "platform/platform.h"
+
 namespace support {
 
 namespace {
 
 // The names, in the order of kSimdPaths.
-constexpr std::string_view kNames[] = {"portable", "sse2", "avx2"};
+constexpr std::string_view kNames[] = {"portable", "sse2", "avx2", "neon"};
 static_assert(std::size(kNames) == kSimdPathCount, "every path has a name");
 
 bool ProcessorRuns(TSimdPath path) noexcept {
@@ -20,6 +22,14 @@ bool ProcessorRuns(TSimdPath path) noexcept {
       __builtin_cpu_init();
       // The AVX2 builds count bits with the processor's own instruction.
       return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("popcnt") != 0;
+#else
+      return false;
+#endif
+    case TSimdPath::Neon:
+#if defined(KELVO_SIMD_NEON) && (defined(__aarch64__) || defined(__ARM_NEON))
+      return true;  // the target always has it: 64-bit ARM, or a build for NEON
+#elif defined(KELVO_SIMD_NEON)
+      return platform::ProcessorHasNeon();  // 32-bit ARM, where it is optional
 #else
       return false;
 #endif

@@ -9,10 +9,11 @@
 // and takes the entry of RunSimdPath(): all of them take the same path.
 //
 // A run takes the widest path the build and the processor have, unless the
-// environment variable KELVO_SIMD names another (portable, sse2 or avx2),
-// which is how a fault can be reproduced on one path on any machine. A value
-// that names no path, or a path the build or the processor lacks, leaves the
-// run on the widest path with a note (SimdRequestNote) that the program says.
+// environment variable KELVO_SIMD names another (portable, sse2, avx2 or
+// neon), which is how a fault can be reproduced on one path on any machine.
+// A value that names no path, or a path the build or the processor lacks,
+// leaves the run on the widest path with a note (SimdRequestNote) that the
+// program says.
 //
 // A new instruction set is one more path here, with its name and its test
 // of the processor, and one more kernel file and table entry per kernel.
@@ -24,20 +25,23 @@
 #include <string_view>
 
 // The instruction sets this build compiles kernels for, beside the portable
-// ones: SSE2 where the target always has it (every x86-64), AVX2 where the
-// build compiles the AVX2 kernel files for it (support/CMakeLists.txt then
-// defines KELVO_SIMD_AVX2 for every layer). A layer's table has an entry for
-// a path exactly where these say so; its tests hold it to that.
+// ones: SSE2 where the target always has it (every x86-64), AVX2 and NEON
+// where the build compiles their kernel files (support/CMakeLists.txt then
+// defines KELVO_SIMD_AVX2 or KELVO_SIMD_NEON for every layer): AVX2 on x86,
+// NEON on little-endian ARM. A layer's table has an entry for a path exactly
+// where these say so; its tests hold it to that.
 #if defined(__SSE2__)
 #define KELVO_SIMD_SSE2 1
 #endif
 
 namespace support {
 
-// In the order of their width.
-enum class TSimdPath { Portable, Sse2, Avx2 };
+// Those of x86 in the order of their width, then ARM's. A processor runs
+// the paths of its own family only, so the widest it has is the last.
+enum class TSimdPath { Portable, Sse2, Avx2, Neon };
 
-inline constexpr TSimdPath kSimdPaths[] = {TSimdPath::Portable, TSimdPath::Sse2, TSimdPath::Avx2};
+inline constexpr TSimdPath kSimdPaths[] = {TSimdPath::Portable, TSimdPath::Sse2, TSimdPath::Avx2,
+                                           TSimdPath::Neon};
 inline constexpr std::size_t kSimdPathCount = std::size(kSimdPaths);
 
 // The path's place in kSimdPaths and in the layers' tables.
@@ -58,6 +62,12 @@ constexpr bool BuildHasSimdPath(TSimdPath path) noexcept {
 #endif
     case TSimdPath::Avx2:
 #if defined(KELVO_SIMD_AVX2)
+      return true;
+#else
+      return false;
+#endif
+    case TSimdPath::Neon:
+#if defined(KELVO_SIMD_NEON)
       return true;
 #else
       return false;

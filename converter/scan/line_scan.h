@@ -30,12 +30,14 @@ constexpr std::size_t MaxLinesOfRun(std::size_t want) noexcept {
 std::size_t ScanLines(const char* text, std::size_t size, TLogLine* out) noexcept;
 
 // The builds of the scan, one per path (support/simd_path.h), each in a file
-// of its own: line_scan.cpp, line_scan_sse2.cpp, line_scan_avx2.cpp. Each but
-// the portable one exists only where the build has its path.
+// of its own: line_scan.cpp, line_scan_sse2.cpp, line_scan_avx2.cpp,
+// line_scan_neon.cpp. Each but the portable one exists only where the build
+// has its path.
 namespace scan {
 std::size_t ScanLinesPortable(const char* text, std::size_t size, TLogLine* out) noexcept;
 std::size_t ScanLinesSse2(const char* text, std::size_t size, TLogLine* out) noexcept;
 std::size_t ScanLinesAvx2(const char* text, std::size_t size, TLogLine* out) noexcept;
+std::size_t ScanLinesNeon(const char* text, std::size_t size, TLogLine* out) noexcept;
 }  // namespace scan
 
 }  // namespace converter

@@ -20,6 +20,11 @@ constexpr TSimdKernels kTable[] = {
 #else
     {nullptr, nullptr},
 #endif
+#if defined(KELVO_SIMD_NEON)
+    {scan::ScanLinesNeon, masks::TransferMasksNeon},
+#else
+    {nullptr, nullptr},
+#endif
 };
 static_assert(std::size(kTable) == support::kSimdPathCount, "an entry for every path");
 

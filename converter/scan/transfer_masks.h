@@ -38,12 +38,14 @@ TTransferMasks TransferMasks(const char* p) noexcept;
 
 // The builds of the masks, one per path (support/simd_path.h):
 // transfer_masks.cpp, and those of transfer_masks_kernel.h in
-// transfer_masks_sse2.cpp and transfer_masks_avx2.cpp. Each but the portable
-// one exists only where the build has its path.
+// transfer_masks_sse2.cpp, transfer_masks_avx2.cpp and
+// transfer_masks_neon.cpp. Each but the portable one exists only where the
+// build has its path.
 namespace masks {
 TTransferMasks TransferMasksPortable(const char* p) noexcept;
 TTransferMasks TransferMasksSse2(const char* p) noexcept;
 TTransferMasks TransferMasksAvx2(const char* p) noexcept;
+TTransferMasks TransferMasksNeon(const char* p) noexcept;
 }  // namespace masks
 
 }  // namespace converter

@@ -1,8 +1,9 @@
 // The masks of transfer_masks.h, written once for every instruction set.
 //
 // A build takes the instruction set as a type (support/simd_sse2.h,
-// support/simd_avx2.h) and is compiled in a file of its own, built for that
-// set: transfer_masks_sse2.cpp, transfer_masks_avx2.cpp.
+// support/simd_avx2.h, support/simd_neon.h) and is compiled in a file of its
+// own, built for that set: transfer_masks_sse2.cpp, transfer_masks_avx2.cpp,
+// transfer_masks_neon.cpp.
 #pragma once
 
 #include <cstddef>

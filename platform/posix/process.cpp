@@ -3,6 +3,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#if defined(__linux__) && defined(__arm__)
+#include <sys/auxv.h>
+#endif
+
 #include "platform/platform.h"
 
 namespace platform {
@@ -33,6 +37,16 @@ unsigned OpenFileLimit() noexcept {
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kNone;
   return limit.rlim_cur < kNone ? static_cast<unsigned>(limit.rlim_cur) : kNone;
+}
+
+bool ProcessorHasNeon() noexcept {
+#if defined(__aarch64__)
+  return true;
+#elif defined(__linux__) && defined(__arm__)
+  return (getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0;
+#else
+  return false;
+#endif
 }
 
 }  // namespace platform

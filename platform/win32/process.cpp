@@ -29,4 +29,9 @@ unsigned OpenFileLimit() noexcept {
   return ~0U;
 }
 
+// The Windows builds have no NEON kernels that would ask.
+bool ProcessorHasNeon() noexcept {
+  return false;
+}
+
 }  // namespace platform

@@ -25,11 +25,12 @@ std::vector<std::pair<TSimdPath, TBreakBlockKernel>> Kernels() {
 }
 
 // Every byte value at every place of the second of three blocks, among
-// bytes that are no break and among breaks further on; high bytes with the
-// low bits of a CR or an LF (0x8D, 0x8A) are none.
+// bytes that are no break, among breaks (a mask of every bit but one or
+// two) and among breaks further on; high bytes with the low bits of a CR or
+// an LF (0x8D, 0x8A) are none.
 TEST(ByteScan, EveryBlockScanFindsThePortableBlocksAndMasks) {
   std::vector<std::string> texts;
-  for (const char filler : {'a', '\0', '\x8d', '\x8a'}) {
+  for (const char filler : {'a', '\0', '\x8d', '\x8a', '\r'}) {
     for (std::size_t at = 64; at < 128; ++at) {
       for (int value = 0; value < 256; ++value) {
         std::string text(192, filler);

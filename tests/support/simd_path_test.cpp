@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/platform.h"
+
 namespace support {
 namespace {
 
@@ -30,6 +32,29 @@ TEST(SimdPath, ThePathsOfTheBuildAndTheProcessor) {
 #if defined(__x86_64__)
   EXPECT_TRUE(HasSimdPath(TSimdPath::Sse2)) << "every x86-64 has SSE2";
 #endif
+#if defined(__aarch64__) && defined(__GNUC__)
+  EXPECT_TRUE(HasSimdPath(TSimdPath::Neon)) << "every 64-bit ARM has NEON";
+#endif
+}
+
+// NEON is ARM's alone: a build for another processor has no NEON kernels,
+// and its processor is none that runs them. On 32-bit ARM the path is there
+// where the build has it and the processor says it runs it (or the whole
+// build is for NEON).
+TEST(SimdPath, NeonOnArmAlone) {
+#if !defined(__arm__) && !defined(__aarch64__)
+  EXPECT_FALSE(BuildHasSimdPath(TSimdPath::Neon));
+  EXPECT_FALSE(HasSimdPath(TSimdPath::Neon));
+  EXPECT_FALSE(platform::ProcessorHasNeon());
+#elif defined(__aarch64__)
+  EXPECT_TRUE(platform::ProcessorHasNeon());
+#elif defined(__ARM_NEON)
+  EXPECT_EQ(HasSimdPath(TSimdPath::Neon), BuildHasSimdPath(TSimdPath::Neon));
+#else
+  EXPECT_EQ(HasSimdPath(TSimdPath::Neon),
+            BuildHasSimdPath(TSimdPath::Neon) && platform::ProcessorHasNeon());
+#endif
+  EXPECT_EQ(SimdPathName(TSimdPath::Neon), "neon");
 }
 
 // KELVO_SIMD's values: a path's name exactly, or nothing; anything else, and
@@ -47,7 +72,8 @@ TEST(SimdPath, AskedPathOrTheWidestWithANote) {
     EXPECT_EQ(r.kind, TSimdRequest::Unknown) << value;
     EXPECT_EQ(PathFor(r), Widest()) << value;
     EXPECT_EQ(SimdRequestNote(r), "KELVO_SIMD=" + std::string(value) +
-                                      " names no path (portable, sse2, avx2); taking " + widest);
+                                      " names no path (portable, sse2, avx2, neon); taking " +
+                                      widest);
   }
   for (const TSimdPath path : kSimdPaths) {
     const std::string name(SimdPathName(path));
