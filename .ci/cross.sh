@@ -152,12 +152,14 @@ suites() {
     echo "-- $*"
     if "$@"; then echo "ok"; else echo "FAILED: $*"; failed=$((failed + 1)); fi
   }
-  # The processor's best path and the portable one (the same where the
-  # target has no other).
-  for path in "" portable; do
+  # Every path the target has: NEON and the portable one on ARM (the
+  # emulated processor has NEON), the portable one on s390x.
+  local paths=(portable)
+  case $arch in arm64 | armhf) paths+=(neon) ;; esac
+  for path in "${paths[@]}"; do
     for exe in "$dir"/tests/*/*_tests; do
       [ -x "$exe" ] || continue
-      check env ${path:+KELVO_SIMD=$path} sh -c \
+      check env KELVO_SIMD="$path" sh -c \
         'cd "$(dirname "$1")" && exec $2 "./$(basename "$1")" --gtest_brief=1' sh "$exe" "$runner"
     done
   done
