@@ -20,8 +20,10 @@ TFileLineReader::TFileLineReader(std::shared_ptr<platform::InputFile> file, std:
       bufferStart_(from),
       position_(from),
       readEnd_(to < 0 ? file_->Size() : to) {
-  if (bytes == TFileBytes::Decompressed && IsCompressed(*file_)) {
+  if (bytes != TFileBytes::AsStored && IsCompressed(*file_)) {
     inflater_ = std::make_unique<TGzipInflater>(*file_, chunkBytes_);
+    if (bytes == TFileBytes::DecompressedAhead)
+      inflater_->DecompressAhead(chunkBytes_, kAheadBlocks);
     readEnd_ = kUnknownSize;
   }
   if (memory_ != nullptr) {

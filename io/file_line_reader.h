@@ -34,8 +34,11 @@ struct TReadBuffer {
 };
 
 // What a reader makes of a file's bytes: the bytes as they are, or, when the
-// file starts with gzip's magic, the text that they hold.
-enum class TFileBytes { AsStored, Decompressed };
+// file starts with gzip's magic, the text that they hold; DecompressedAhead
+// decompresses that text on a thread of its own, some megabytes ahead of the
+// reader (TGzipInflater::DecompressAhead), for a reader whose lines are
+// worked on as they come.
+enum class TFileBytes { AsStored, Decompressed, DecompressedAhead };
 
 // Reads forward only. A line ends at CR LF, a lone CR, a lone LF or the end of
 // the file; LF CR, CR CR and LF LF end a line and then an empty one. Every
@@ -51,6 +54,8 @@ class TFileLineReader {
   static constexpr std::size_t kPadding = 64;
   // A buffer larger than this is not kept for the next reader.
   static constexpr std::size_t kKeptCapacity = 4 * kChunkBytes;
+  // What TFileBytes::DecompressedAhead holds ready: blocks of this size.
+  static constexpr std::size_t kAheadBlocks = 4;
 
   // Opens the file; raises platform::EOSError when it cannot be opened or is
   // no regular file. Reads into `memory` when given, which gets the buffer

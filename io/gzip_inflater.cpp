@@ -7,7 +7,13 @@
 #endif
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "io/inflate_stream.h"
 #include "platform/errors.h"
@@ -85,7 +91,91 @@ TGzipInflater::TGzipInflater(TCompressedInput& input, std::size_t chunkBytes, TI
   Start(engine);
 }
 
-TGzipInflater::~TGzipInflater() = default;
+// The blocks decompressed ahead, in a ring: `count` of them filled from
+// `head` on, the reads taking the head's bytes from `at`.
+struct TGzipInflater::TAhead {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::unique_ptr<char[]>> blocks;
+  std::vector<std::size_t> sizes;
+  std::size_t blockBytes = 0;
+  std::size_t head = 0;
+  std::size_t count = 0;
+  std::size_t at = 0;
+  // The decompressing has reached the stream's end, or `failure`.
+  bool ended = false;
+  std::exception_ptr failure;
+  bool stop = false;
+  std::optional<platform::Thread> thread;
+
+  // The decompressing thread's work.
+  void Fill(TGzipInflater& inflater) {
+    bool finished = false;
+    std::unique_lock lock(mutex);
+    for (;;) {
+      changed.wait(lock, [&] { return stop || count < blocks.size(); });
+      if (stop) return;
+      const std::size_t slot = (head + count) % blocks.size();
+      lock.unlock();
+      std::size_t got = 0;
+      std::exception_ptr error;
+      try {
+        got = inflater.ReadHere(blocks[slot].get(), blockBytes, finished);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      lock.lock();
+      if (got > 0) {
+        sizes[slot] = got;
+        ++count;
+      }
+      if (error || finished) {
+        ended = true;
+        failure = error;
+      }
+      changed.notify_all();
+      if (ended) return;
+    }
+  }
+
+  std::size_t Read(char* out, std::size_t length, bool& finished) {
+    std::size_t given = 0;
+    std::unique_lock lock(mutex);
+    while (given < length) {
+      if (count == 0) {
+        if (!ended) {
+          changed.wait(lock, [&] { return count > 0 || ended; });
+          continue;
+        }
+        if (failure && given == 0) std::rethrow_exception(failure);
+        if (!failure) finished = true;
+        break;
+      }
+      const std::size_t n = std::min(length - given, sizes[head] - at);
+      std::memcpy(out + given, blocks[head].get() + at, n);
+      given += n;
+      at += n;
+      if (at == sizes[head]) {
+        at = 0;
+        head = (head + 1) % blocks.size();
+        --count;
+        changed.notify_all();
+      }
+    }
+    return given;
+  }
+};
+
+TGzipInflater::~TGzipInflater() {
+  if (ahead_ && ahead_->thread) {
+    {
+      const std::lock_guard lock(ahead_->mutex);
+      ahead_->stop = true;
+    }
+    ahead_->changed.notify_all();
+    ahead_->thread.reset();
+  }
+}
 
 void TGzipInflater::Start(TInflateEngine engine) {
   input_ = std::make_unique<TInflateInput>(source_, inputBytes_);
@@ -97,9 +187,38 @@ void TGzipInflater::Start(TInflateEngine engine) {
   if (!stream_) stream_ = MakeZlibStream(*input_);
 }
 
+void TGzipInflater::DecompressAhead(std::size_t blockBytes, std::size_t blocks) {
+  auto ahead = std::make_unique<TAhead>();
+  ahead->blockBytes = std::max<std::size_t>(blockBytes, 1);
+  ahead->sizes.assign(std::max<std::size_t>(blocks, 1), 0);
+  for (std::size_t k = 0; k < ahead->sizes.size(); ++k) {
+    ahead->blocks.push_back(std::make_unique<char[]>(ahead->blockBytes));
+  }
+  try {
+    TAhead& started = *ahead;
+    ahead->thread.emplace([this, &started] { started.Fill(*this); });
+  } catch (const std::system_error&) {
+    return;
+  }
+  ahead_ = std::move(ahead);
+}
+
 std::size_t TGzipInflater::Read(char* out, std::size_t length) {
-  if (finished_) return 0;
-  return stream_->Read(out, length, finished_);
+  if (ahead_) return ahead_->Read(out, length, finished_);
+  return ReadHere(out, length, finished_);
+}
+
+std::size_t TGzipInflater::ReadHere(char* out, std::size_t length, bool& finished) {
+  if (failure_) std::rethrow_exception(failure_);
+  if (finished) return 0;
+  std::size_t given = 0;
+  try {
+    stream_->Read(out, length, given, finished);
+  } catch (...) {
+    failure_ = std::current_exception();
+    if (given == 0) throw;
+  }
+  return given;
 }
 
 }  // namespace io

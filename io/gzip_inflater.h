@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -61,14 +62,26 @@ class TGzipInflater {
   TGzipInflater& operator=(const TGzipInflater&) = delete;
 
   // Decompresses up to `length` bytes into `out`; fewer only at the end of
-  // the last member, after which Finished() is true. A damaged or cut stream
-  // raises platform::Exception, a failed read platform::EOSError, memory
-  // that the engine cannot get std::bad_alloc.
+  // the last member, after which Finished() is true, or before an error,
+  // which the next Read raises: every byte decompressed before the error is
+  // given, however the reads are cut. A damaged or cut stream raises
+  // platform::Exception, a failed read platform::EOSError, memory that the
+  // engine cannot get std::bad_alloc; a Read after one raises it again.
   std::size_t Read(char* out, std::size_t length);
   bool Finished() const noexcept { return finished_; }
 
+  // From now on the stream is decompressed on a thread of its own, up to
+  // `blocks` blocks of `blockBytes` ahead of the reads, so that what the
+  // reader does with the bytes and the decompressing of the next ones go on
+  // at once. The bytes and errors given are the same. Where no thread can
+  // be started, the stream is decompressed by the reads as before. Called
+  // before the first Read.
+  void DecompressAhead(std::size_t blockBytes, std::size_t blocks);
+
  private:
   void Start(TInflateEngine engine);
+  // Decompresses on the calling thread, setting `finished` at the end.
+  std::size_t ReadHere(char* out, std::size_t length, bool& finished);
 
   // The input of a file, when the inflater made it.
   std::unique_ptr<TCompressedInput> fileInput_;
@@ -76,7 +89,11 @@ class TGzipInflater {
   std::size_t inputBytes_;
   std::unique_ptr<TInflateInput> input_;
   std::unique_ptr<TInflateStream> stream_;
+  // What stopped the stream: raised by every read after it.
+  std::exception_ptr failure_;
   bool finished_ = false;
+  struct TAhead;
+  std::unique_ptr<TAhead> ahead_;
 };
 
 }  // namespace io

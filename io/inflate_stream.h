@@ -18,13 +18,21 @@ struct TInflateInput {
         buffer(std::make_unique<unsigned char[]>(bufferBytes)),
         capacity(bufferBytes) {}
 
-  // Reads the next piece of the source into the buffer; false, and ended,
-  // when the source has no more to give.
+  // Reads the next piece of the source into the buffer, a whole buffer but
+  // at the source's end, however the source's reads come (a pipe gives what
+  // it has): the engines then see the same pieces of a stream from a pipe
+  // as from a file, and ISA-L, whose progress before damage depends on its
+  // pieces, finds it at the same byte. False, and ended, when the source has
+  // no more to give.
   bool Refill() {
-    const std::size_t got = source.Read(buffer.get(), capacity);
+    std::size_t got = 0;
+    while (got < capacity && !ended) {
+      const std::size_t n = source.Read(buffer.get() + got, capacity - got);
+      if (n == 0) ended = true;
+      got += n;
+    }
     next = buffer.get();
     avail = got;
-    if (got == 0) ended = true;
     return got > 0;
   }
 
@@ -40,10 +48,11 @@ struct TInflateInput {
 class TInflateStream {
  public:
   virtual ~TInflateStream() = default;
-  // Up to `length` decompressed bytes into `out`, fewer only at the end of
-  // the last member, after which finished is set. Raises as
-  // TGzipInflater::Read.
-  virtual std::size_t Read(char* out, std::size_t length, bool& finished) = 0;
+  // Up to `length` decompressed bytes into `out`, counted in `given` (0
+  // before) as they are written, fewer only at the end of the last member,
+  // after which finished is set. Raises as TGzipInflater::Read; `given`
+  // then counts the bytes decompressed before what raised.
+  virtual void Read(char* out, std::size_t length, std::size_t& given, bool& finished) = 0;
 };
 
 // zlib's inflate, every build's.

@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <exception>
 #include <limits>
+#include <memory>
 
 #include "io/inflate_stream.h"
 #include "platform/errors.h"
@@ -41,14 +44,24 @@ std::uint32_t Little32(const unsigned char* b) noexcept {
          std::uint32_t{b[3]} << 24;
 }
 
+// The text decoded in one run of the decoder, at most (see InflateCell).
+constexpr std::size_t kCellBytes = 64 * 1024;
+
 class TIsalStream final : public TInflateStream {
  public:
   explicit TIsalStream(TInflateInput& input)
       : in_(input), state_(std::make_unique<inflate_state>()) {}
 
-  std::size_t Read(char* out, std::size_t length, bool& finished) override {
-    std::size_t given = 0;
+  void Read(char* out, std::size_t length, std::size_t& given, bool& finished) override {
     while (given < length && !finished) {
+      if (spareAt_ < spareHeld_) {
+        const std::size_t n = std::min(length - given, spareHeld_ - spareAt_);
+        std::memcpy(out + given, spare_.get() + spareAt_, n);
+        spareAt_ += n;
+        given += n;
+        continue;
+      }
+      if (spareFailure_) std::rethrow_exception(spareFailure_);
       switch (phase_) {
         case TPhase::kHeader:
           // The input's end after a whole member is the stream's end.
@@ -59,14 +72,13 @@ class TIsalStream final : public TInflateStream {
           ReadHeader();
           break;
         case TPhase::kData:
-          given += Inflate(out + given, length - given);
+          InflateCell(out, length, given);
           break;
         case TPhase::kTrailer:
           ReadTrailer();
           break;
       }
     }
-    return given;
   }
 
  private:
@@ -140,22 +152,48 @@ class TIsalStream final : public TInflateStream {
     phase_ = TPhase::kData;
   }
 
-  std::size_t Inflate(char* out, std::size_t length) {
+  // How far ISA-L gets into damaged data depends on how its output is cut
+  // as well as its input: the stream's text is decoded in cells of
+  // kCellBytes, each call of the decoder filling what is left of the cell
+  // it is in, so that the reads' lengths change nothing. A read with room
+  // for the rest of the cell takes it straight into its own buffer; a
+  // shorter one has it decoded into the spare and copied from there.
+  void InflateCell(char* out, std::size_t length, std::size_t& given) {
+    const std::size_t cellLeft = kCellBytes - static_cast<std::size_t>(made_ % kCellBytes);
+    if (length - given >= cellLeft) {
+      Inflate(out + given, cellLeft, given);
+      return;
+    }
+    if (!spare_) spare_ = std::make_unique<char[]>(kCellBytes);
+    spareAt_ = 0;
+    spareHeld_ = 0;
+    try {
+      Inflate(spare_.get(), cellLeft, spareHeld_);
+    } catch (...) {
+      // Given once the bytes decoded before it are.
+      spareFailure_ = std::current_exception();
+    }
+  }
+
+  // Decodes up to `room` bytes into `out`, counting them in `given` as they
+  // are made, before anything raises.
+  void Inflate(char* out, std::size_t room, std::size_t& given) {
     inflate_state& s = *state_;
     // What the decoder read past the member is handed back first; it holds
     // none while it decodes.
     if (in_.avail == 0 && !in_.ended) in_.Refill();
-    const std::size_t room =
-        std::min<std::size_t>(length, std::numeric_limits<std::uint32_t>::max());
     const std::size_t offered =
         std::min<std::size_t>(in_.avail, std::numeric_limits<std::uint32_t>::max());
     s.next_in = in_.next;
     s.avail_in = static_cast<std::uint32_t>(offered);
     s.next_out = reinterpret_cast<std::uint8_t*>(out);
     s.avail_out = static_cast<std::uint32_t>(room);
-    // A damaged stream may leave the decoder's input anywhere.
-    if (isal_inflate(&s) != ISAL_DECOMP_OK) Damaged();
+    const int rc = isal_inflate(&s);
     const std::size_t made = room - s.avail_out;
+    given += made;
+    made_ += made;
+    // A damaged stream may leave the decoder's input anywhere.
+    if (rc != ISAL_DECOMP_OK) Damaged();
     const std::size_t taken = offered - s.avail_in;
     in_.next += taken;
     in_.avail -= taken;
@@ -174,7 +212,6 @@ class TIsalStream final : public TInflateStream {
     } else if (made == 0 && taken == 0 && in_.avail == 0 && in_.ended) {
       CutShort();
     }
-    return made;
   }
 
   void ReadTrailer() {
@@ -203,6 +240,14 @@ class TIsalStream final : public TInflateStream {
   std::array<unsigned char, 8> held_bytes_{};
   std::size_t held_ = 0;
   std::size_t heldCount_ = 0;
+  // The stream's text decoded so far, which places the cells.
+  std::uint64_t made_ = 0;
+  // The rest of a cell that a short read had no room for, and what stopped
+  // the decoder there.
+  std::unique_ptr<char[]> spare_;
+  std::size_t spareAt_ = 0;
+  std::size_t spareHeld_ = 0;
+  std::exception_ptr spareFailure_;
 };
 
 }  // namespace

@@ -27,8 +27,7 @@ class TZlibStream final : public TInflateStream {
   TZlibStream(const TZlibStream&) = delete;
   TZlibStream& operator=(const TZlibStream&) = delete;
 
-  std::size_t Read(char* out, std::size_t length, bool& finished) override {
-    std::size_t given = 0;
+  void Read(char* out, std::size_t length, std::size_t& given, bool& finished) override {
     while (given < length && !finished) {
       if (in_.avail == 0 && !in_.ended) in_.Refill();
       if (memberEnded_) {
@@ -70,7 +69,6 @@ class TZlibStream final : public TInflateStream {
           throw platform::Exception(TGzipInflater::kDamaged);
       }
     }
-    return given;
   }
 
  private:

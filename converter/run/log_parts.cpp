@@ -302,7 +302,7 @@ void TakeRecords(TLogPart& part, std::uint8_t& callFlags, TSessionSink& sink) {
 void ParseWholeLog(const std::shared_ptr<platform::InputFile>& file, const TParseOptions& options,
                    io::TReadBuffer& memory, TLogPart& part) {
   io::TFileLineReader reader(file, 0, -1, &memory, io::TFileLineReader::kChunkBytes,
-                             io::TFileBytes::Decompressed);
+                             io::TFileBytes::DecompressedAhead);
   ParseOnto(reader, options, part);
 }
 

@@ -15,12 +15,15 @@
 namespace io {
 namespace {
 
-// Compressed bytes given at most `piece` at a time.
+// Compressed bytes given at most `piece` at a time, or, `ragged`, in reads of
+// 1 to `piece` bytes as a pipe gives what it has.
 class TPieces : public TCompressedInput {
  public:
-  TPieces(const std::string& bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
+  TPieces(const std::string& bytes, std::size_t piece, bool ragged = false)
+      : bytes_(bytes), piece_(piece), ragged_(ragged) {}
   std::size_t Read(unsigned char* buffer, std::size_t length) override {
-    const std::size_t n = std::min({length, piece_, bytes_.size() - at_});
+    const std::size_t most = ragged_ ? 1 + reads_++ * 7919 % piece_ : piece_;
+    const std::size_t n = std::min({length, most, bytes_.size() - at_});
     std::copy_n(bytes_.data() + at_, n, buffer);
     at_ += n;
     return n;
@@ -29,31 +32,35 @@ class TPieces : public TCompressedInput {
  private:
   const std::string& bytes_;
   std::size_t piece_;
+  bool ragged_;
+  std::size_t reads_ = 0;
   std::size_t at_ = 0;
 };
 
-// The text an engine gives, or the error that stopped it.
+// The text an engine gives, and the error that stopped it, if one did.
 struct TInflated {
   std::string text;
   std::string error;
   bool operator==(const TInflated&) const = default;
 };
 
+// The engine's text and error for `bytes` read `piece` bytes at a time, taken
+// in reads of `reads`; with `ahead`, that many blocks of at least a kilobyte
+// decompressed ahead on a thread.
 TInflated Inflate(TInflateEngine engine, const std::string& bytes, std::size_t piece,
-                  std::size_t reads) {
-  TPieces input(bytes, piece);
+                  std::size_t reads, std::size_t ahead = 0, bool ragged = false) {
+  TPieces input(bytes, piece, ragged);
   TInflated result;
   try {
     TGzipInflater inflater(input, piece, engine);
+    if (ahead > 0) inflater.DecompressAhead(std::max<std::size_t>(piece, 1000), ahead);
     std::vector<char> out(reads);
-    for (;;) {
+    while (!inflater.Finished()) {
       const std::size_t got = inflater.Read(out.data(), out.size());
       result.text.append(out.data(), got);
-      if (got < out.size()) break;
     }
   } catch (const platform::Exception& e) {
-    // What was given before an error depends on the engine's steps.
-    return {"", e.Message()};
+    result.error = e.Message();
   }
   return result;
 }
@@ -100,7 +107,9 @@ std::string LogText(std::size_t lines, unsigned seed) {
 }
 
 // Every engine of this build gives what zlib's gives: the same text, or the
-// same error, for whole, cut and damaged inputs, read in any pieces.
+// same error, for whole, cut and damaged inputs. Each gives the same text
+// before an error however the input comes and the reads are cut, and the
+// same decompressing ahead on a thread as in its reads.
 TEST(GzipInflater, EveryEngineGivesWhatZlibGives) {
   const std::string text = LogText(3000, 1);
   const std::string member = kelvo_tests::Gzip(text);
@@ -145,12 +154,43 @@ TEST(GzipInflater, EveryEngineGivesWhatZlibGives) {
       for (const std::size_t reads : {std::size_t{1}, std::size_t{777}, std::size_t{1} << 20}) {
         if (piece == 1 && reads == 1 && c.bytes.size() > 5000) continue;
         const TInflated zlib = Inflate(TInflateEngine::kZlib, c.bytes, piece, reads);
-        for (const TInflateEngine engine : {TInflateEngine::kIsal}) {
+        for (const TInflateEngine engine : {TInflateEngine::kZlib, TInflateEngine::kIsal}) {
           if (!HasInflateEngine(engine)) continue;
-          EXPECT_EQ(Inflate(engine, c.bytes, piece, reads), zlib)
-              << c.name << ", " << InflateEngineName(engine) << ", pieces of " << piece
-              << ", reads of " << reads;
+          const TInflated whole =
+              Inflate(engine, c.bytes, std::size_t{1} << 18, std::size_t{1} << 20);
+          const TInflated read = Inflate(engine, c.bytes, piece, reads);
+          const std::string where = std::string(c.name) + ", " + InflateEngineName(engine) +
+                                    ", pieces of " + std::to_string(piece) + ", reads of " +
+                                    std::to_string(reads);
+          EXPECT_EQ(read, whole) << where;
+          EXPECT_EQ(Inflate(engine, c.bytes, piece, reads, 3), whole) << where << ", ahead";
+          EXPECT_EQ(read.error, zlib.error) << where;
+          if (zlib.error.empty()) {
+            EXPECT_EQ(read.text, zlib.text) << where;
+          }
         }
+      }
+    }
+  }
+}
+
+// Damage anywhere in a member: each engine gives the same text and error
+// whether its input comes in whole pieces or as a pipe gives it, however the
+// reads are cut, and decompressing ahead.
+TEST(GzipInflater, DamageIsFoundAtTheSameByteHoweverTheBytesCome) {
+  const std::string member = kelvo_tests::Gzip(LogText(3000, 4));
+  for (std::size_t at = 10; at + 8 < member.size(); at += member.size() / 150) {
+    std::string bytes = member;
+    bytes[at] = static_cast<char>(bytes[at] ^ (1 << at % 8));
+    for (const TInflateEngine engine : {TInflateEngine::kZlib, TInflateEngine::kIsal}) {
+      if (!HasInflateEngine(engine)) continue;
+      for (const std::size_t piece : {std::size_t{13}, std::size_t{64}, std::size_t{4096}}) {
+        const TInflated steady = Inflate(engine, bytes, piece, std::size_t{1} << 20);
+        const std::string where = InflateEngineName(engine) + ", byte " + std::to_string(at) +
+                                  " damaged, pieces of " + std::to_string(piece);
+        EXPECT_EQ(Inflate(engine, bytes, piece, std::size_t{1} << 20, 0, true), steady) << where;
+        EXPECT_EQ(Inflate(engine, bytes, piece, 777, 0, true), steady) << where;
+        EXPECT_EQ(Inflate(engine, bytes, piece, 100, 3, true), steady) << where << ", ahead";
       }
     }
   }
@@ -167,6 +207,9 @@ TEST(GzipInflater, EveryEngineStopsWhereZlibStopsOnACutMember) {
     if (cut != first.size() && cut != member.size()) {
       EXPECT_EQ(zlib.error, TGzipInflater::kCutShort) << cut;
     }
+    // All the text before the cut is given, however the reads go.
+    EXPECT_EQ(Inflate(TInflateEngine::kZlib, bytes, 1, 3), zlib) << "cut at " << cut;
+    EXPECT_EQ(Inflate(TInflateEngine::kZlib, bytes, 7, 100, 2), zlib) << "cut at " << cut;
     if (!HasInflateEngine(TInflateEngine::kIsal)) continue;
     EXPECT_EQ(Inflate(TInflateEngine::kIsal, bytes, 7, 100), zlib) << "cut at " << cut;
   }
