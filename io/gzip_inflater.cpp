@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -188,19 +189,21 @@ void TGzipInflater::Start(TInflateEngine engine) {
 }
 
 void TGzipInflater::DecompressAhead(std::size_t blockBytes, std::size_t blocks) {
-  auto ahead = std::make_unique<TAhead>();
-  ahead->blockBytes = std::max<std::size_t>(blockBytes, 1);
-  ahead->sizes.assign(std::max<std::size_t>(blocks, 1), 0);
-  for (std::size_t k = 0; k < ahead->sizes.size(); ++k) {
-    ahead->blocks.push_back(std::make_unique<char[]>(ahead->blockBytes));
-  }
+  // Without the memory for the blocks or a thread, the reads decompress:
+  // slower, but what a run under a tight limit still finishes with.
   try {
+    auto ahead = std::make_unique<TAhead>();
+    ahead->blockBytes = std::max<std::size_t>(blockBytes, 1);
+    ahead->sizes.assign(std::max<std::size_t>(blocks, 1), 0);
+    for (std::size_t k = 0; k < ahead->sizes.size(); ++k) {
+      ahead->blocks.push_back(std::make_unique_for_overwrite<char[]>(ahead->blockBytes));
+    }
     TAhead& started = *ahead;
     ahead->thread.emplace([this, &started] { started.Fill(*this); });
+    ahead_ = std::move(ahead);
+  } catch (const std::bad_alloc&) {
   } catch (const std::system_error&) {
-    return;
   }
-  ahead_ = std::move(ahead);
 }
 
 std::size_t TGzipInflater::Read(char* out, std::size_t length) {

@@ -74,7 +74,8 @@ class TGzipInflater {
   // `blocks` blocks of `blockBytes` ahead of the reads, so that what the
   // reader does with the bytes and the decompressing of the next ones go on
   // at once. The bytes and errors given are the same. Where no thread can
-  // be started, the stream is decompressed by the reads as before. Called
+  // be started, or no memory had for its blocks, the stream is decompressed
+  // by the reads as before. Called
   // before the first Read.
   void DecompressAhead(std::size_t blockBytes, std::size_t blocks);
 

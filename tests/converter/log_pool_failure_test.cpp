@@ -1,7 +1,8 @@
 // The pool under failing allocations: whichever allocation of a thread of
 // the pool fails, the run gives the records of every log or stops with the
 // failure at the log where it happened, the logs before it whole, and
-// never ends the process.
+// never ends the process. A compressed log's thread ahead, which cannot get
+// its blocks or be started, leaves the reads to decompress.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include "converter/rules/session_parser.h"
 #include "converter/run/log_parts.h"
 #include "converter/run/log_pool.h"
+#include "tests/common/gzip_bytes.h"
 #include "tests/converter/log_maker.h"
 #include "tests/converter/record_images.h"
 
@@ -102,6 +104,9 @@ TEST(PoolFailure, AFailedAllocationAnywhereIsTheFailureOfItsLogOrIsGivenBack) {
     paths.push_back((dir / (std::to_string(seed) + ".log")).string());
     std::ofstream(paths.back(), std::ios::binary) << TLogMaker(seed, false).Log();
   }
+  // A compressed log too, which is decompressed ahead on a thread of its own.
+  paths.push_back((dir / "3.log").string());
+  std::ofstream(paths.back(), std::ios::binary) << kelvo_tests::Gzip(TLogMaker(3, false).Log());
   for (const unsigned threads : {1u, 4u}) {
     const std::vector<std::vector<std::string>> whole = Taken(paths, threads);
     // Every allocation of a clean run fails once, in turn: those of the
