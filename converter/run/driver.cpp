@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "converter/rules/session_parser.h"
@@ -99,7 +100,8 @@ struct TRunOptions {
 
 // Log `index` of the pool into the store, its records taken in order. False
 // when reading it failed, which has been said. What opening it raised passes
-// through, as it does from a reader opened here.
+// through, as it does from a reader opened here, and so does memory that
+// could not be had, for the run to be made again on one thread.
 bool TakeLog(TLogPool& pool, std::size_t index, const std::string& name, TStoreSink& sink,
              TBinaryLogStream& stream) {
   const std::size_t parts = pool.Parts(index);
@@ -115,6 +117,7 @@ bool TakeLog(TLogPool& pool, std::size_t index, const std::string& name, TStoreS
     }
     return true;
   } catch (...) {
+    if (IsOutOfMemory(std::current_exception())) throw;
     TStoreSink::ReportLogError(std::current_exception());
   }
   return false;
@@ -126,12 +129,6 @@ bool TakeLog(TLogPool& pool, std::size_t index, const std::string& name, TStoreS
 bool ReadLogs(const std::string& directory, const std::vector<std::string>& names,
               const TRunOptions& options, THistColl& store, TStoreSink& sink,
               TBinaryLogStream* stream) {
-  // What the environment asked for that cannot be had is said before the
-  // first log, on a line of its own.
-  for (const std::string& note :
-       {support::SimdRequestNote(support::RunSimdRequest()), options.threading.note}) {
-    if (!note.empty()) WriteFlushed(std::string(kLineEnd) + note + std::string(kLineEnd));
-  }
   std::optional<TLogPool> pool;
   if (stream != nullptr) {
     std::vector<std::string> paths;
@@ -157,6 +154,41 @@ bool ReadLogs(const std::string& directory, const std::vector<std::string>& name
     }
     WriteText("\r" + fileName + " - Ok. (" + std::to_string(store.Count() - before) + ")   " +
               std::string(kLineEnd));
+  }
+  return true;
+}
+
+// What the console says before a run that threads could not finish for want
+// of memory is made again on one thread.
+constexpr std::string_view kOutOfMemoryWithThreads =
+    "Out of memory with threads: the logs are read again on one thread";
+
+// The logs of `names` read into a store of their own and the binary log
+// written from it; false when reading a log failed, which has been said.
+// The old binary log stays as it is until the new one, complete, takes its
+// name: a run that fails on the way leaves it untouched.
+bool ReadAndWrite(const std::string& directory, const std::vector<std::string>& names,
+                  const std::string& output, const TRunOptions& options) {
+  THistColl store;
+  TStoreSink sink(store, options.showCount);
+  // With threads the logs are read ahead, and the binary log is written
+  // while they are; on one thread it is written after the last, as the
+  // threads' work is checked against. The file written on the way is held
+  // open while the logs are: only where the open-file limit leaves room for
+  // it beside the standard streams, a log for each thread and one to spare,
+  // so that a limit one thread passes is passed with threads too.
+  std::optional<TBinaryLogStream> stream;
+  const unsigned threads = options.threading.threads;
+  if (threads > 1 && platform::OpenFileLimit() >= threads + 5) {
+    stream.emplace(store, output, threads);
+  }
+  if (!ReadLogs(directory, names, options, store, sink, stream ? &*stream : nullptr)) {
+    return false;
+  }
+  if (stream) {
+    stream->Finish();
+  } else {
+    WriteBinaryLog(store, output, threads);
   }
   return true;
 }
@@ -187,29 +219,27 @@ int Convert(const std::string& pattern, const std::string& output, const TRunOpt
   std::vector<std::string> names;
   for (; search->Found(); search->Next()) names.push_back(search->Name());
 
-  // The old binary log stays as it is until the new one, complete, takes its
-  // name: a run that fails on the way leaves it untouched.
-  THistColl store;
-  TStoreSink sink(store, options.showCount);
-  // With threads the logs are read ahead, and the binary log is written
-  // while they are; on one thread it is written after the last, as the
-  // threads' work is checked against. The file written on the way is held
-  // open while the logs are: only where the open-file limit leaves room for
-  // it beside the standard streams, a log for each thread and one to spare,
-  // so that a limit one thread passes is passed with threads too.
-  std::optional<TBinaryLogStream> stream;
-  const unsigned threads = options.threading.threads;
-  if (threads > 1 && platform::OpenFileLimit() >= threads + 5) {
-    stream.emplace(store, output, threads);
+  // What the environment asked for that cannot be had is said before the
+  // first log, on a line of its own.
+  for (const std::string& note :
+       {support::SimdRequestNote(support::RunSimdRequest()), options.threading.note}) {
+    if (!note.empty()) WriteFlushed(std::string(kLineEnd) + note + std::string(kLineEnd));
   }
-  if (!ReadLogs(directory, names, options, store, sink, stream ? &*stream : nullptr)) {
-    return kExitError;
+  bool read = false;
+  try {
+    read = ReadAndWrite(directory, names, output, options);
+  } catch (...) {
+    // Threads hold more memory than one reader of the logs does: where they
+    // ran out of it, the run is made again from the first log on one thread,
+    // which stops only where one thread would have stopped from the start.
+    if (options.threading.threads <= 1 || !IsOutOfMemory(std::current_exception())) throw;
+    WriteFlushed(std::string(kLineEnd) + std::string(kOutOfMemoryWithThreads) +
+                 std::string(kLineEnd));
+    TRunOptions oneThread = options;
+    oneThread.threading.threads = 1;
+    read = ReadAndWrite(directory, names, output, oneThread);
   }
-  if (stream) {
-    stream->Finish();
-  } else {
-    WriteBinaryLog(store, output, threads);
-  }
+  if (!read) return kExitError;
   WriteGlyphs(std::string(66, '\xCD') + std::string(kLineEnd));
   WriteText("Wasted time: ");
   WriteText(support::ElapsedText() + std::string(kLineEnd));

@@ -18,4 +18,17 @@ std::string ErrorMessage(const std::exception_ptr& error) {
   }
 }
 
+bool IsOutOfMemory(const std::exception_ptr& error) {
+  if (!error) return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (const platform::EOutOfMemory&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace converter

@@ -11,4 +11,8 @@ namespace converter {
 // standard exception. What is no standard exception is raised again.
 std::string ErrorMessage(const std::exception_ptr& error);
 
+// Whether `error` is memory that could not be had: std::bad_alloc or
+// platform::EOutOfMemory.
+bool IsOutOfMemory(const std::exception_ptr& error);
+
 }  // namespace converter

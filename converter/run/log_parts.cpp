@@ -300,9 +300,10 @@ void TakeRecords(TLogPart& part, std::uint8_t& callFlags, TSessionSink& sink) {
 }
 
 void ParseWholeLog(const std::shared_ptr<platform::InputFile>& file, const TParseOptions& options,
-                   io::TReadBuffer& memory, TLogPart& part) {
-  io::TFileLineReader reader(file, 0, -1, &memory, io::TFileLineReader::kChunkBytes,
-                             io::TFileBytes::DecompressedAhead);
+                   io::TReadBuffer& memory, TLogPart& part, bool ahead) {
+  io::TFileLineReader reader(
+      file, 0, -1, &memory, io::TFileLineReader::kChunkBytes,
+      ahead ? io::TFileBytes::DecompressedAhead : io::TFileBytes::Decompressed);
   ParseOnto(reader, options, part);
 }
 

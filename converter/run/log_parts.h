@@ -118,8 +118,9 @@ class TLogBatches {
 };
 
 // Parses a whole log, decompressed when it is compressed, into `part`
-// (empty before). What stops the parse passes through, as for a batch.
+// (empty before): `ahead` on a thread of its own (TFileBytes), else by the
+// reads. What stops the parse passes through, as for a batch.
 void ParseWholeLog(const std::shared_ptr<platform::InputFile>& file, const TParseOptions& options,
-                   io::TReadBuffer& memory, TLogPart& part);
+                   io::TReadBuffer& memory, TLogPart& part, bool ahead = true);
 
 }  // namespace converter

@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "converter/run/error_message.h"
 #include "platform/errors.h"
 #include "support/thread_cache.h"
 
@@ -13,19 +14,6 @@ namespace {
 
 enum class TOpenState { ToOpen, Opening, WaitingForFile, Opened };
 enum TBatchState : char { kToParse, kParsing, kParsed };
-
-bool IsOutOfMemory(const std::exception_ptr& error) {
-  if (!error) return false;
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::bad_alloc&) {
-    return true;
-  } catch (const platform::EOutOfMemory&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
 
 bool IsOutOfFiles(const std::exception_ptr& error) {
   if (!error) return false;
@@ -251,10 +239,11 @@ bool TLogPool::Open(const TTask& task, std::unique_lock<std::mutex>& lock) {
 bool TLogPool::Run(const TTask& task, io::TReadBuffer& memory, std::unique_lock<std::mutex>& lock) {
   TLog& log = *logs_[task.log];
   TLogPart& part = log.parts[task.part];
+  const bool ahead = log.compressed && !lean_;
   lock.unlock();
   try {
     if (log.compressed) {
-      ParseWholeLog(log.file, options_, memory, part);
+      ParseWholeLog(log.file, options_, memory, part, ahead);
     } else {
       log.batches->Parse(task.part, options_, memory, part);
     }
@@ -264,15 +253,20 @@ bool TLogPool::Run(const TTask& task, io::TReadBuffer& memory, std::unique_lock<
     part.error = std::current_exception();
   }
   lock.lock();
-  if (IsOutOfMemory(part.error) && working_ > 1) {
+  if (IsOutOfMemory(part.error) && (working_ > 1 || ahead)) {
     // Other threads hold memory that this batch may find once they are
     // fewer: it goes back to them, and this thread stops, its buffer with it.
+    // From now on no compressed log is decompressed ahead, whose blocks and
+    // thread one reader does without: the last thread tries this one again
+    // so before the run is out of memory.
+    const bool stop = working_ > 1;
+    lean_ = true;
     part = TLogPart();
     log.parsed[task.part] = kToParse;
     log.nextPart = std::min(log.nextPart, task.part);
     firstBusy_ = std::min(firstBusy_, task.log);
     work_.notify_all();
-    return false;
+    return !stop;
   }
   log.parsed[task.part] = kParsed;
   if (--log.partsLeft == 0) {

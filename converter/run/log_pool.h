@@ -87,6 +87,9 @@ class TLogPool {
   std::size_t opening_ = 0;
   std::size_t waitingForFile_ = 0;
   std::uint64_t fileEvents_ = 0;
+  // A thread has run out of memory: compressed logs are decompressed by
+  // their reads, not ahead on threads of their own.
+  bool lean_ = false;
   // What stopped a thread outside any task.
   std::exception_ptr failure_;
   bool stopping_ = false;

@@ -729,7 +729,9 @@ class Faults(unittest.TestCase):
     def test_memory_exhausted_in_a_later_log_keeps_the_old_binary_log(self):
         # b.log's session holds a line of 150 MB, which the reader keeps whole
         # and an address space of 100 MB cannot: the run stops there, with
-        # threads after a.log's records went to the new file beside the old.
+        # threads after a.log's records went to the new file beside the old,
+        # and after the threads' run is made again on one thread, which runs
+        # out of memory there too.
         space = 100 << 20
 
         def limit():
@@ -745,14 +747,54 @@ class Faults(unittest.TestCase):
         self.write("a.log", b"".join(session_at(n) for n in range(sessions)))
         huge = line("10:00:00", "   System  : ") + b"x" * 150_000_000
         self.write("b.log", text(SESSION[:4] + [huge] + SESSION[4:]))
-        for threads in ("4", self.ONE_THREAD):
+        one_thread = ok_line(b"a.log", sessions) + b"b.log\r\nError: Out of memory (1)\r\n"
+        again = b"\r\nOut of memory with threads: the logs are read again on one thread\r\n"
+        for threads, said in (("4", ok_line(b"a.log", sessions) + b"b.log" + again + one_thread),
+                              (self.ONE_THREAD, one_thread)):
             with self.subTest(threads=threads):
                 self.write("out.bin", OLD)
                 run = self.run_in("*.log", "out.bin", preexec_fn=limit, threads=threads)
-                self.assertStopped(run, RULE_BEFORE + ok_line(b"a.log", sessions) +
-                                   b"b.log\r\nError: Out of memory (1)\r\n")
+                self.assertStopped(run, RULE_BEFORE + said)
                 self.assertEqual(self.read("out.bin"), OLD)
                 self.assertEqual(sorted(os.listdir(self.dir)), ["a.log", "b.log", "out.bin"])
+
+    def test_an_address_space_that_one_thread_converts_in_is_enough_for_threads(self):
+        # The smallest address space that one thread converts the logs in,
+        # found to 64 KB, and a little more: threads, which hold more than
+        # one reader of the logs, finish there too, with the same records.
+        # Compressed logs, which the threads decompress ahead, and plain ones.
+        sessions, logs = 3000, 4
+        for n in range(logs):
+            data = b"".join(session_at(n * sessions + k, noise=3) for k in range(sessions))
+            self.write(f"{n}.log", gzip.compress(data, mtime=0) if n % 2 else data)
+
+        def converts(space, threads):
+            def limit():
+                resource.setrlimit(resource.RLIMIT_AS, (space, space))
+            p = program_runs.run(RUNNER, [EXE, "*.log", "out.bin"], cwd=self.dir,
+                                 env=dict(os.environ, LC_ALL="C", TZ="UTC0",
+                                          KELVO_THREADS=threads),
+                                 capture_output=True, timeout=300, preexec_fn=limit)
+            return p.returncode == 0 and not p.stderr
+
+        low, high = 1 << 20, 512 << 20
+        if not converts(high, self.ONE_THREAD):
+            self.skipTest("the converter does not run in an address space of 512 MB")
+        while high - low > 64 << 10:
+            middle = (low + high) // 2
+            if converts(middle, self.ONE_THREAD):
+                high = middle
+            else:
+                low = middle
+        expected = records_of(range(logs * sessions))
+        self.assertEqual(self.read("out.bin"), expected)
+        for threads in ("2", "4", "16"):
+            for attempt in range(3):
+                with self.subTest(threads=threads, attempt=attempt):
+                    if os.path.exists(self.path("out.bin")):
+                        os.remove(self.path("out.bin"))
+                    self.assertTrue(converts(high + (256 << 10), threads))
+                    self.assertEqual(self.read("out.bin"), expected)
 
     # ---- a console that fails after the banner ------------------------------------
 
