@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <system_error>
@@ -81,6 +82,21 @@ void BothAtOnce(unsigned threads, First&& first, Second&& second) {
 
 // Parts smaller than this are not worth a thread of their own.
 constexpr std::size_t kParallelEntries = std::size_t{1} << 16;
+
+// Runs work(from, to) over [from, to) cut into stretches of at least
+// kParallelEntries, on up to `threads` threads at once.
+template <class Work>
+void ForEachStretch(std::size_t from, std::size_t to, unsigned threads, const Work& work) {
+  if (threads < 2 || to - from < 2 * kParallelEntries) {
+    work(from, to);
+    return;
+  }
+  const std::size_t middle = from + (to - from) / 2;
+  const unsigned half = threads / 2;
+  BothAtOnce(
+      threads, [&] { ForEachStretch(from, middle, half, work); },
+      [&] { ForEachStretch(middle, to, threads - half, work); });
+}
 
 // ---- the fast sort, for entries whose keys are all different
 
@@ -231,31 +247,31 @@ void QuickSort(Entry* a, std::int32_t l, std::int32_t r, std::int32_t shared, un
   }
 }
 
-// Puts every entry back at the place it names, in place.
-void BackInPlace(Entry* a, std::size_t n) noexcept {
-  for (std::size_t k = 0; k < n; ++k) {
-    while ((a[k].place & kPlace) != k) std::swap(a[k], a[a[k].place & kPlace]);
+// The entries of items[from, to), each at its item's place, kShared where
+// `shared` has the place's bit.
+void EntriesOf(void* const* items, Entry* entries, const std::vector<std::uint64_t>* shared,
+               std::size_t from, std::size_t to) noexcept {
+  for (std::size_t k = from; k < to; ++k) {
+    entries[k] = EntryOf(*static_cast<const THistRec*>(items[k]), static_cast<std::uint32_t>(k));
+    if (shared != nullptr && ((*shared)[k / 64] >> (k % 64) & 1U) != 0) entries[k].place |= kShared;
   }
 }
 
-// items[k] becomes the item at entries[k]'s place, for every k, in place:
-// each cycle of the permutation is followed once, and an entry whose item
-// has been put names its own place after.
-void ItemsInEntryOrder(void** items, Entry* entries, std::size_t n) noexcept {
-  for (std::size_t k = 0; k < n; ++k) entries[k].place &= kPlace;
-  for (std::size_t start = 0; start < n; ++start) {
-    if (entries[start].place == start) continue;
-    void* const first = items[start];
-    std::size_t k = start;
-    while (entries[k].place != start) {
-      const std::size_t from = entries[k].place;
-      items[k] = items[from];
-      entries[k].place = static_cast<std::uint32_t>(k);
-      k = from;
+// items[k] becomes the item at entries[k]'s place, for every k: each entry
+// takes its item in, in place of its keys, which are no longer needed, and
+// the items are then taken back out in the entries' order. Both passes are
+// apart for every k, so threads share them.
+void ItemsInEntryOrder(void** items, Entry* entries, std::size_t n, unsigned threads) {
+  ForEachStretch(0, n, threads, [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      entries[k].high = reinterpret_cast<std::uintptr_t>(items[entries[k].place & kPlace]);
     }
-    items[k] = first;
-    entries[k].place = static_cast<std::uint32_t>(k);
-  }
+  });
+  ForEachStretch(0, n, threads, [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      items[k] = reinterpret_cast<void*>(static_cast<std::uintptr_t>(entries[k].high));
+    }
+  });
 }
 
 }  // namespace
@@ -264,28 +280,37 @@ void SortInLogOrderOnThreads(void** items, std::int32_t count, unsigned threads)
   if (count < 2) return;
   const auto n = static_cast<std::size_t>(count);
   if (threads == 0) threads = 1;
-  // One entry of 16 bytes a record is all the sort keeps.
+  // One entry of 16 bytes a record is all the sort keeps, and a bit a
+  // record where keys are shared.
   std::vector<Entry> entries(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    entries[k] = EntryOf(*static_cast<const THistRec*>(items[k]), static_cast<std::uint32_t>(k));
-  }
+  ForEachStretch(0, n, threads, [&](std::size_t from, std::size_t to) {
+    EntriesOf(items, entries.data(), nullptr, from, to);
+  });
   RadixSort(entries.data(), n, threads);
 
   // Neighbours in key order show the keys that records share.
   std::int32_t shared = 0;
+  std::vector<std::uint64_t> sharedAt;
   for (std::size_t k = 1; k < n; ++k) {
     if (!SameKey(entries[k - 1], entries[k])) continue;
-    for (Entry* e : {&entries[k - 1], &entries[k]}) {
-      if ((e->place & kShared) == 0) ++shared;
-      e->place |= kShared;
+    if (sharedAt.empty()) sharedAt.assign((n + 63) / 64, 0);
+    for (const Entry* e : {&entries[k - 1], &entries[k]}) {
+      const std::uint32_t place = e->place & kPlace;
+      std::uint64_t& word = sharedAt[place / 64];
+      if ((word >> (place % 64) & 1U) == 0) ++shared;
+      word |= std::uint64_t{1} << (place % 64);
     }
   }
   if (shared > 0) {
-    // The quicksort's order depends on where each record stood.
-    BackInPlace(entries.data(), n);
+    // The quicksort's order depends on where each record stood: the entries
+    // are made again in the store's order, with the marks.
+    ForEachStretch(0, n, threads, [&](std::size_t from, std::size_t to) {
+      EntriesOf(items, entries.data(), &sharedAt, from, to);
+    });
+    std::vector<std::uint64_t>().swap(sharedAt);
     QuickSort(entries.data(), 0, count - 1, shared, threads);
   }
-  ItemsInEntryOrder(items, entries.data(), n);
+  ItemsInEntryOrder(items, entries.data(), n, threads);
 }
 
 void SortInLogOrder(void** items, std::int32_t count) {
