@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -281,12 +282,13 @@ void SortInLogOrderOnThreads(void** items, std::int32_t count, unsigned threads)
   const auto n = static_cast<std::size_t>(count);
   if (threads == 0) threads = 1;
   // One entry of 16 bytes a record is all the sort keeps, and a bit a
-  // record where keys are shared.
-  std::vector<Entry> entries(n);
+  // record where keys are shared. The entries are not cleared first: the
+  // threads write every one, each thread its own stretch.
+  const std::unique_ptr<Entry[]> entries = std::make_unique_for_overwrite<Entry[]>(n);
   ForEachStretch(0, n, threads, [&](std::size_t from, std::size_t to) {
-    EntriesOf(items, entries.data(), nullptr, from, to);
+    EntriesOf(items, entries.get(), nullptr, from, to);
   });
-  RadixSort(entries.data(), n, threads);
+  RadixSort(entries.get(), n, threads);
 
   // Neighbours in key order show the keys that records share.
   std::int32_t shared = 0;
@@ -305,12 +307,12 @@ void SortInLogOrderOnThreads(void** items, std::int32_t count, unsigned threads)
     // The quicksort's order depends on where each record stood: the entries
     // are made again in the store's order, with the marks.
     ForEachStretch(0, n, threads, [&](std::size_t from, std::size_t to) {
-      EntriesOf(items, entries.data(), &sharedAt, from, to);
+      EntriesOf(items, entries.get(), &sharedAt, from, to);
     });
     std::vector<std::uint64_t>().swap(sharedAt);
-    QuickSort(entries.data(), 0, count - 1, shared, threads);
+    QuickSort(entries.get(), 0, count - 1, shared, threads);
   }
-  ItemsInEntryOrder(items, entries.data(), n, threads);
+  ItemsInEntryOrder(items, entries.get(), n, threads);
 }
 
 void SortInLogOrder(void** items, std::int32_t count) {
