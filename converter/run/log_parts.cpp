@@ -210,28 +210,27 @@ TLogBatches::TLogBatches(std::shared_ptr<platform::InputFile> file, std::int64_t
       perBatch_(std::max<std::size_t>(partsPerBatch, 1)),
       firstStarts_((stretches_ + perBatch_ - 1) / perBatch_) {}
 
-std::int64_t TLogBatches::StartOf(std::size_t stretch) const {
-  if (stretch == 0) return 0;
+std::int64_t TLogBatches::FirstStartIn(std::size_t batch) const {
+  // The first part start of the batch's stretches is the first line that
+  // closes a session and starts in any of them: one scan finds it.
+  const std::size_t first = batch * perBatch_;
+  if (first == 0) return 0;
+  const std::size_t last = std::min(stretches_, first + perBatch_);
   const auto at = [&](std::size_t k) { return static_cast<std::int64_t>(k) * partBytes_; };
-  return PartStartIn(file_, at(stretch), std::min(at(stretch + 1), size_));
+  return PartStartIn(file_, at(first), std::min(at(last), size_));
 }
 
-TLogBatches::TFirstStart TLogBatches::FirstStartOf(std::size_t batch) {
+std::int64_t TLogBatches::FirstStartOf(std::size_t batch) {
   TFirstStart& first = firstStarts_[batch];
   {
     std::unique_lock lock(mutex_);
     found_.wait(lock, [&] { return !first.looking; });
-    if (first.known) return first;
+    if (first.known) return first.at;
     first.looking = true;
   }
-  TFirstStart found;
-  found.at = kNoPartStart;
+  std::int64_t found = kNoPartStart;
   try {
-    const std::size_t last = std::min(stretches_, (batch + 1) * perBatch_);
-    for (std::size_t k = batch * perBatch_; k < last && found.at == kNoPartStart; ++k) {
-      found.at = StartOf(k);
-      found.stretch = k;
-    }
+    found = FirstStartIn(batch);
   } catch (...) {
     // The next that asks looks again.
     {
@@ -241,10 +240,11 @@ TLogBatches::TFirstStart TLogBatches::FirstStartOf(std::size_t batch) {
     found_.notify_all();
     throw;
   }
-  found.known = true;
   {
     const std::lock_guard lock(mutex_);
-    first = found;
+    first.at = found;
+    first.known = true;
+    first.looking = false;
   }
   found_.notify_all();
   return found;
@@ -252,7 +252,7 @@ TLogBatches::TFirstStart TLogBatches::FirstStartOf(std::size_t batch) {
 
 std::int64_t TLogBatches::StartAfter(std::size_t batch) {
   for (std::size_t next = batch + 1; next < Count(); ++next) {
-    const std::int64_t start = FirstStartOf(next).at;
+    const std::int64_t start = FirstStartOf(next);
     if (start != kNoPartStart) return start;
   }
   return size_;
@@ -260,35 +260,18 @@ std::int64_t TLogBatches::StartAfter(std::size_t batch) {
 
 void TLogBatches::Parse(std::size_t batch, const TParseOptions& options, io::TReadBuffer& memory,
                         TLogPart& part) {
-  const TFirstStart first = FirstStartOf(batch);
-  if (first.at == kFoundCut) {
+  const std::int64_t start = FirstStartOf(batch);
+  if (start == kFoundCut) {
     part.cut = true;
     return;
   }
-  if (first.at == kNoPartStart) return;
-  const std::size_t last = std::min(stretches_, (batch + 1) * perBatch_);
-  std::int64_t start = first.at;
-  std::size_t stretch = first.stretch;
-  while (start != kNoPartStart) {
-    // The part ends where the next that has a start begins; where the log
-    // was found cut, it reads on to the cut, as one reader does.
-    std::int64_t end = kNoPartStart;
-    std::int64_t next = kNoPartStart;
-    for (++stretch; stretch < last; ++stretch) {
-      next = StartOf(stretch);
-      if (next != kNoPartStart) break;
-    }
-    if (next == kNoPartStart) end = StartAfter(batch);
-    if (next >= 0) end = next;
-    if (end < 0) end = size_;
-    if (end > start) ParseLogPart(file_, {start, end}, options, memory, part);
-    if (part.cut) return;
-    if (next == kFoundCut) {
-      part.cut = true;
-      return;
-    }
-    start = next;
-  }
+  if (start == kNoPartStart) return;
+  // The batch's parts, back to back, parse as one: its lines run on to where
+  // the next batch that has a part start begins, or to the log's end, and
+  // where the log was found cut, on to the cut, as one reader reads.
+  std::int64_t end = StartAfter(batch);
+  if (end < 0) end = size_;
+  if (end > start) ParseLogPart(file_, {start, end}, options, memory, part);
 }
 
 void TakeRecords(TLogPart& part, std::uint8_t& callFlags, TSessionSink& sink) {

@@ -44,9 +44,9 @@ std::int64_t PartStartIn(const std::shared_ptr<platform::InputFile>& file, std::
 std::size_t PartCount(std::int64_t size, std::int64_t partBytes) noexcept;
 
 // A thread takes the parts of a log a batch at a time: consecutive parts
-// whose stretches come to kBatchBytes or more, so that parts of a few bytes
-// cost no more to hand out than to parse. Parts of kPartBytes go one at a
-// time.
+// whose stretches come to kBatchBytes or more, parsed back to back as one,
+// so that parts of a few bytes cost no more to hand out than to parse. Parts
+// of kPartBytes go one at a time.
 inline constexpr std::int64_t kBatchBytes = 256 * 1024;
 
 // What parsing a part gave: its records in log order, what its call lines
@@ -73,11 +73,12 @@ struct TLogPart {
 void TakeRecords(TLogPart& part, std::uint8_t& callFlags, TSessionSink& sink);
 
 // The parts of a plain log in batches of `partsPerBatch` (>= 1), ready for
-// threads to parse a batch each at the same time. Where each stretch's part
-// starts is looked for once only, by the first batch that needs it, and
-// never by holding a line: the parts of a log that has no closing line for
-// a long way, or a line longer than many stretches, cost what one reader
-// of the log costs and a buffer of some kilobytes a thread.
+// threads to parse a batch each at the same time. Where each batch's first
+// part starts is looked for once only, by the first batch that needs it, in
+// one scan over the batch's stretches, and never by holding a line: the
+// parts of a log that has no closing line for a long way, or a line longer
+// than many stretches, cost what one reader of the log costs and a buffer of
+// some kilobytes a thread.
 class TLogBatches {
  public:
   TLogBatches(std::shared_ptr<platform::InputFile> file, std::int64_t size, std::int64_t partBytes,
@@ -93,16 +94,16 @@ class TLogBatches {
              TLogPart& part);
 
  private:
-  // A batch's first part start: where, and in which stretch; kNoPartStart
-  // for a batch without one.
+  // A batch's first part start, kNoPartStart for a batch without one, once
+  // a thread has looked for it.
   struct TFirstStart {
     std::int64_t at = 0;
-    std::size_t stretch = 0;
     bool known = false;
     bool looking = false;
   };
-  std::int64_t StartOf(std::size_t stretch) const;
-  TFirstStart FirstStartOf(std::size_t batch);
+  std::int64_t FirstStartIn(std::size_t batch) const;
+  // Looks for it once, whichever thread asks first; the others wait.
+  std::int64_t FirstStartOf(std::size_t batch);
   // The start of the first part after the batch's parts; the log's size
   // when there is none, kFoundCut where the log was found cut.
   std::int64_t StartAfter(std::size_t batch);
