@@ -3,37 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/converter/temp_log.h"
 
 namespace converter {
 namespace {
 
-class LogParts : public testing::Test {
- protected:
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-  }
-
-  const std::string& Write(const std::string& text) {
-    std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
-    return path_;
-  }
-
- private:
-  std::string path_ = (std::filesystem::temp_directory_path() /
-                       ("kelvo-parts-" + std::to_string(std::random_device()()) + ".log"))
-                          .string();
-};
-
-constexpr const char* kClosing = "  09 Nov 2003 10:00:00 Session aborted";
+using LogParts = TempLogTest;
 
 // Where a part starts: after the first line that starts in the stretch and
 // closes a session, whichever way the line before it ended.

@@ -5,10 +5,7 @@
 
 #include <cstring>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -21,22 +18,13 @@
 #include "tests/common/gzip_bytes.h"
 #include "tests/converter/log_maker.h"
 #include "tests/converter/record_images.h"
+#include "tests/converter/temp_log.h"
 
 namespace converter {
 namespace {
 
-class LogPool : public testing::Test {
+class LogPool : public TempLogTest {
  protected:
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-  }
-
-  const std::string& Write(const std::string& text) {
-    std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
-    return path_;
-  }
-
   // The records of the log at `path` parsed in parts of `partBytes` on
   // `threads` threads and joined, or the message of the error raised.
   static std::vector<std::string> Joined(const std::string& path, std::int64_t partBytes,
@@ -62,14 +50,7 @@ class LogPool : public testing::Test {
     ParseSessions(text, options, sink);
     return sink.images;
   }
-
- private:
-  std::string path_ = (std::filesystem::temp_directory_path() /
-                       ("kelvo-parts-" + std::to_string(std::random_device()()) + ".log"))
-                          .string();
 };
-
-constexpr const char* kClosing = "  09 Nov 2003 10:00:00 Session aborted";
 
 // Joined in order, the parts give the records of the whole log for parts
 // of any size, a call line before a part included: every place where parts
