@@ -1,6 +1,6 @@
 // loggen: writes realistic mailer session logs for the kelvo2bin benchmark.
 //
-//   loggen --sessions N [--seed S] [--logs K] [--prefix NAME] --out DIR
+//   loggen --sessions N [--seed S] [--logs K] [--prefix NAME] [--ties M] --out DIR
 //   loggen --pathological [--lines N] [--unconfirmed PCT] [--seed S] --out DIR
 //   loggen --sort-adversary --sessions N --out DIR
 //
@@ -23,6 +23,15 @@
 // 5% are dropped by the converter (a password failure, or no address line
 // because the remote left before the handshake). Idle lines, outbound scans
 // and failed calls stand between the sessions.
+//
+// With --ties M one more log, NAME_ties.log, holds the first M sessions of
+// the stream again, line for line at the same times and with the same
+// remotes, but with every transfer confirmed where the first time it was
+// not and left unconfirmed where it was confirmed: so each of their records
+// has the start second and address of one in the other logs (the same sort
+// key), mostly with other bytes, files and end. It is the set on which the
+// converter's sort has to settle the order of equal keys; the other logs
+// are the same as without the option.
 //
 // The second form writes one log, pathological.log, holding a single session
 // that never closes: N lines (200000 by default), every tenth a file being
@@ -460,7 +469,11 @@ class NameBuffer {
 // Writes the sessions of the stream and what stands between them.
 class SessionWriter {
  public:
-  SessionWriter(std::uint64_t seed, LogWriter& out) : rng_(seed), out_(out), clock_(1996, 1, 1) {
+  // With swapConfirmations, a transfer is confirmed where the stream leaves
+  // it unconfirmed and the other way round; the lines, times and the random
+  // numbers drawn stay as they are.
+  SessionWriter(std::uint64_t seed, LogWriter& out, bool swapConfirmations = false)
+      : rng_(seed), out_(out), clock_(1996, 1, 1), swapConfirmations_(swapConfirmations) {
     Rng population(seed ^ 0x6E6F646573ULL);
     nodes_ = MakeNodes(population, 4096);
   }
@@ -742,7 +755,7 @@ class SessionWriter {
       return;
     }
     Step(size / cps);
-    if (rng_.Chance(930)) {
+    if (rng_.Chance(930) != swapConfirmations_) {
       const std::uint32_t moved = size;
       ++outFiles_;
       outBytes_ += moved;
@@ -801,7 +814,7 @@ class SessionWriter {
       return;
     }
     Step((size - offset) / cps);
-    if (rng_.Chance(950)) {
+    if (rng_.Chance(950) != swapConfirmations_) {
       const std::uint32_t moved = size - offset;
       ++inFiles_;
       inBytes_ += moved;
@@ -914,6 +927,7 @@ class SessionWriter {
   LogWriter& out_;
   Clock clock_;
   std::vector<Node> nodes_;
+  bool swapConfirmations_;
   std::uint64_t kept_ = 0;
   // What the session being written moved, for its traffic line.
   std::uint32_t inFiles_ = 0;
@@ -1016,7 +1030,7 @@ void WriteSortAdversary(LogWriter& out, std::uint64_t sessions) {
 // ---------------------------------------------------------------- command line
 
 constexpr const char* kUsage =
-    "usage: loggen --sessions N [--seed S] [--logs K] [--prefix NAME] --out DIR\n"
+    "usage: loggen --sessions N [--seed S] [--logs K] [--prefix NAME] [--ties M] --out DIR\n"
     "       loggen --pathological [--lines N] [--unconfirmed PCT] [--seed S] --out DIR\n"
     "       loggen --sort-adversary --sessions N --out DIR\n";
 
@@ -1055,6 +1069,7 @@ int main(int argc, char** argv) {
   std::uint64_t logs = 1;
   std::uint64_t lines = 200000;
   std::uint64_t unconfirmed = 50;
+  std::uint64_t ties = 0;
   bool pathological = false;
   bool sortAdversary = false;
   std::string prefix = "ip";
@@ -1077,6 +1092,8 @@ int main(int argc, char** argv) {
       lines = ParseNumber("--lines", value());
     } else if (arg == "--unconfirmed") {
       unconfirmed = ParseNumber("--unconfirmed", value());
+    } else if (arg == "--ties") {
+      ties = ParseNumber("--ties", value());
     } else if (arg == "--pathological") {
       pathological = true;
     } else if (arg == "--sort-adversary") {
@@ -1100,6 +1117,8 @@ int main(int argc, char** argv) {
   if (sortAdversary && sessions > 500000000)
     Usage("--sort-adversary takes up to 500000000 sessions");
   if (logs == 0) Usage("--logs must be at least 1");
+  if (ties > 0 && (pathological || sortAdversary)) Usage("--ties goes with --sessions alone");
+  if (ties > sessions) Usage("--ties takes up to the --sessions given");
   if (unconfirmed > 100) Usage("--unconfirmed is a percentage, 0 to 100");
   if (prefix.empty() || prefix.find_first_of("/\\") != std::string::npos) {
     Usage("--prefix must be a plain name");
@@ -1136,6 +1155,16 @@ int main(int argc, char** argv) {
       out.Close();
     }
     kept = writer.Kept();
+    if (ties > 0) {
+      SessionWriter again(seed, out, true);
+      out.Open((dir / (prefix + "_ties.log")).string());
+      again.Header();
+      for (std::uint64_t k = 0; k < ties; ++k) again.Session();
+      out.Close();
+      kept += again.Kept();
+      logs += 1;
+      sessions += ties;
+    }
     if (writer.Time().Year() >= 2038) {
       std::fprintf(stderr, "loggen: warning: the log runs past 2037, times saturate\n");
     }
