@@ -6,7 +6,12 @@
 # end, a log of nothing but empty lines, parts of 61 bytes, and many tiny
 # logs. It prints the medians and peak memory and the ratios of the default
 # threads to one thread; it asserts nothing about time, but the binary log
-# and console text of both settings must match byte for byte.
+# and console text of both settings must match byte for byte (exit code 1
+# when they do not, or when a run fails).
+#
+# The log of parts of 61 bytes is also converted with KELVO_THREADS=2 and 16,
+# each beside the one-thread run, in a second table: a part that small holds
+# hardly a line, so that the threads do little else than hand parts around.
 #
 #   bench/shapes.sh [--sizes small|full] [--exe PATH] [--runstat PATH]
 #                   [--loggen PATH] [--workdir DIR] [--runs N] [--keep]
@@ -15,6 +20,7 @@
 #   --sizes full   1 GB of empty lines, a 256 MB NUL stretch in a 100 MB
 #                  log, a 256 MB line, parts of 61 bytes on 40 MB, 20
 #                  thousand logs of one session; needs about 2 GB of disk.
+#   --runs         timed runs per command (default 5); the median counts.
 set -euo pipefail
 export LC_ALL=C
 
@@ -96,6 +102,37 @@ shape() { # NAME: makes $work/NAME/ with the logs of the shape
   esac
 }
 
+# convert KEY DIR THREADS [NAME=VALUE...]: kelvo2bin on DIR/*.log with
+# KELVO_THREADS=THREADS (unset for "all") and the settings given, into
+# $work/KEY.bin and .txt; sets med and kib, or FAILED in med.
+convert() {
+  local key=$1 dir=$2 threads=$3 line
+  shift 3
+  local -a setting=(-u KELVO_THREADS)
+  [[ $threads == all ]] || setting=("KELVO_THREADS=$threads")
+  if line=$(env "${setting[@]}" "$@" "$runstat" --runs "$runs" --stdout "$work/$key.txt" -- \
+    "$exe" "$dir/*.log" "$work/$key.bin"); then
+    read -r med _ _ kib _ <<<"$line"
+  else
+    med=FAILED kib=0
+    failures=$((failures + 1))
+  fi
+}
+# same_as KEY OTHER: sets out to whether both runs wrote the same binary log
+# and console text (less its time line): same, DIFF, or - where either failed.
+same_as() {
+  if [[ ! -f $work/$1.bin || ! -f $work/$2.bin ]]; then
+    out=-
+  elif cmp -s "$work/$1.bin" "$work/$2.bin" &&
+    cmp -s <(sed '/^Wasted time: /d' "$work/$1.txt") <(sed '/^Wasted time: /d' "$work/$2.txt"); then
+    out=same
+  else
+    diffs=$((diffs + 1))
+    out=DIFF
+  fi
+}
+
+failures=0 diffs=0 parts_table=""
 printf '%-12s %9s %8s %9s %9s %8s %8s %8s %7s %6s\n' shape MB "wc -l s" "1 thr s" "all s" "x 1 thr" \
   "1 thr MB" "all MB" "x 1 MB" output
 for name in empty-lines nul-start nul-middle nul-end huge-line parts-of-61 tiny-logs; do
@@ -107,21 +144,57 @@ for name in empty-lines nul-start nul-middle nul-end huge-line parts-of-61 tiny-
   read -r wc _ < <(cd "$dir" && "$runstat" --runs "$runs" -- wc -l -- *.log)
   extra=()
   [[ $name != parts-of-61 ]] || extra=(KELVO_PART_BYTES=61)
-  read -r one _ _ one_kib _ < <(env ${extra[@]+"${extra[@]}"} KELVO_THREADS=1 "$runstat" --runs "$runs" \
-    --stdout "$work/one.txt" -- "$exe" "$dir/*.log" "$work/one.bin")
-  read -r all _ _ all_kib _ < <(env ${extra[@]+"${extra[@]}"} "$runstat" --runs "$runs" \
-    --stdout "$work/all.txt" -- "$exe" "$dir/*.log" "$work/all.bin")
-  same=DIFF
-  if cmp -s "$work/one.bin" "$work/all.bin" &&
-    cmp -s <(sed '/^Wasted time: /d' "$work/one.txt") <(sed '/^Wasted time: /d' "$work/all.txt"); then
-    same=same
-  fi
+  rm -f -- "$work"/*.bin "$work"/*.txt
+  convert one "$dir" 1 ${extra[@]+"${extra[@]}"}
+  one=$med one_kib=$kib
+  convert all "$dir" all ${extra[@]+"${extra[@]}"}
+  all=$med all_kib=$kib
+  same_as one all
+  same=$out
   awk -v n="$name" -v b="$bytes" -v wc="$wc" -v one="$one" -v all="$all" -v ok="$one_kib" \
     -v ak="$all_kib" -v same="$same" 'BEGIN {
+      if (one == "FAILED" || all == "FAILED") {
+        printf "%-12s %9.1f %8.4f %9s %9s %8s %8s %8s %7s %6s\n", n, b / 1e6, wc, one, all, "-",
+          "-", "-", "-", same
+        exit
+      }
       printf "%-12s %9.1f %8.4f %9.4f %9.4f %8.2f %8.1f %8.1f %7.2f %6s\n", n, b / 1e6, wc, one, all,
         all / one, ok * 1024 / 1e6, ak * 1024 / 1e6, ak / ok, same }'
+  if [[ $name == parts-of-61 ]]; then
+    # The same log on 2 and 16 threads, then the rows of all four settings.
+    rows=""
+    for threads in 1 2 16 unset; do
+      case $threads in
+        1) s=$one k=$one_kib out=- ;;
+        unset) s=$all k=$all_kib out=$same ;;
+        *)
+          convert "t$threads" "$dir" "$threads" KELVO_PART_BYTES=61
+          s=$med k=$kib
+          same_as one "t$threads"
+          ;;
+      esac
+      rows+=$(awk -v t="$threads" -v s="$s" -v wc="$wc" -v one="$one" -v k="$k" -v out="$out" 'BEGIN {
+        if (s == "FAILED") { printf "%-8s %9s %8.4f %6s %8s %8s %6s\n", t, s, wc, "-", "-", "-", out; exit }
+        printf "%-8s %9.4f %8.4f %6.2f %8s %8.1f %6s\n", t, s, wc, s / wc,
+          one == "FAILED" ? "-" : sprintf("%.2f", s / one), k * 1024 / 1e6, out }')$'\n'
+    done
+    parts_table=$(printf 'Parts of 61 bytes (KELVO_PART_BYTES=61) on %.1f MB, by threads, beside wc -l on the same log:\n' \
+      "$(awk -v b="$bytes" 'BEGIN { print b / 1e6 }')"
+      printf '%-8s %9s %8s %6s %8s %8s %6s\n' threads "kelvo s" "wc -l s" "x wc" "x 1 thr" "peak MB" output
+      printf '%s' "$rows")
+  fi
   rm -rf -- "$dir"
 done
 echo "1 thr = KELVO_THREADS=1, all = the default threads ($(nproc) processors); medians of $runs runs."
 echo "x 1 thr and x 1 MB = the default threads' time and peak resident memory over one thread's."
 echo "output: the binary log and console text (less its time line) of both, byte for byte."
+if [[ -n $parts_table ]]; then
+  echo
+  printf '%s\n' "$parts_table"
+  echo "threads = KELVO_THREADS (unset: every processor); x wc, x 1 thr = the median over wc -l's and"
+  echo "over the one-thread run's; output: the binary log and console text against one thread's."
+fi
+if ((failures > 0 || diffs > 0)); then
+  echo "shapes.sh: $failures failed run(s), $diffs output(s) that differ from one thread's" >&2
+  exit 1
+fi
