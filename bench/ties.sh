@@ -142,41 +142,48 @@ bytes=$(cat -- "${files[@]}" | wc -c)
 sync -f "$dir" 2>/dev/null || sync
 cat -- "${files[@]}" >/dev/null
 
-declare -A S K O   # median seconds, peak KiB and output check by setting
+declare -A S K N O   # median seconds, peak KiB, runs and output check by setting
 failures=0 diffs=0
 
-# wc_l KEY PIN: wc -l's median on the logs, pinned to PIN when given. The
-# timer is what taskset pins, so that no start of taskset is timed.
+# wc_l KEY PIN [GLOB]: wc -l's median on the logs (those of GLOB, default
+# *.log), pinned to PIN when given. The timer is what taskset pins, so that
+# no start of taskset is timed.
 wc_l() {
+  local glob=${3:-*.log}
   local -a prefix=()
   [[ -z $2 ]] || prefix=(taskset -c "$2")
-  read -r "S[$1]" _ < <(cd "$dir" && ${prefix[@]+"${prefix[@]}"} "$runstat" --runs "$runs" -- wc -l -- *.log)
+  # shellcheck disable=SC2086 # the glob is meant to expand
+  read -r "S[$1]" _ _ _ "N[$1]" _ < <(cd "$dir" && ${prefix[@]+"${prefix[@]}"} "$runstat" --runs "$runs" -- \
+    wc -l -- $glob)
 }
 
-# convert KEY THREADS PIN: kelvo2bin on the logs with KELVO_THREADS=THREADS
-# (unset for "all"), pinned to PIN when given; its binary log and console
-# text (less the time line) are compared with the one-thread run's.
+# convert KEY THREADS PIN [GLOB]: kelvo2bin on the logs (those of GLOB,
+# default *.log) with KELVO_THREADS=THREADS (unset for "all"), pinned to PIN
+# when given; its binary log and console text (less the time line) are
+# compared with the one-thread run's on the same logs (KEY "one", or one
+# whose name ends in "-one").
 convert() {
-  local key=$1 threads=$2 pin=$3 line
+  local key=$1 threads=$2 pin=$3 glob=${4:-*.log} line ref=one
+  [[ $key != *-* ]] || ref=${key%-*}-one
   local -a prefix=(env -u KELVO_THREADS)
   [[ $threads == all ]] || prefix=(env "KELVO_THREADS=$threads")
   [[ -z $pin ]] || prefix+=(taskset -c "$pin")
   if line=$("${prefix[@]}" "$runstat" --runs "$runs" --stdout "$work/$key.console" -- \
-    "$exe" "$dir/*.log" "$work/$key.bin"); then
-    read -r "S[$key]" _ _ "K[$key]" _ <<<"$line"
+    "$exe" "$dir/$glob" "$work/$key.bin"); then
+    read -r "S[$key]" _ _ "K[$key]" "N[$key]" _ <<<"$line"
     sed '/^Wasted time: /d' "$work/$key.console" >"$work/$key.text"
-    if [[ $key == one ]]; then
+    if [[ $key == "$ref" ]]; then
       O[$key]=-
-    elif [[ ${S[one]} == FAILED ]]; then
+    elif [[ ${S[$ref]} == FAILED ]]; then
       O[$key]="-"
-    elif cmp -s -- "$work/$key.bin" "$work/one.bin" && cmp -s -- "$work/$key.text" "$work/one.text"; then
+    elif cmp -s -- "$work/$key.bin" "$work/$ref.bin" && cmp -s -- "$work/$key.text" "$work/$ref.text"; then
       O[$key]=same
     else
       O[$key]=DIFF
       diffs=$((diffs + 1))
     fi
   else
-    S[$key]=FAILED K[$key]=0 O[$key]=-
+    S[$key]=FAILED K[$key]=0 N[$key]=- O[$key]=-
     failures=$((failures + 1))
   fi
 }
@@ -197,6 +204,13 @@ if [[ -n $pin ]]; then
   wc_l pinwc "$pin"
   convert pin 2 "$pin"
 fi
+# The realistic log alone, without the sessions that come again: what the
+# same records cost where no two keys are alike.
+first=$(basename -- "${files[0]}")
+note "the realistic log alone ($first), wc -l and kelvo2bin on one thread and the default threads"
+wc_l alone-wc "" "$first"
+convert alone-one 1 "" "$first"
+convert alone-all all "" "$first"
 
 # What the set holds: its records, and those whose start second and address
 # another record has too (the first 12 bytes of a record are the address and
@@ -221,29 +235,33 @@ awk -v s="$sessions" -v t="$ties" -v b="$bytes" -v st="$stored" -v kept="$kept" 
       st, kept, count, tied
     printf "with another record.\n"
   }'
-printf '%-15s %-11s %9s %8s %6s %8s %8s %6s\n' setting processors "kelvo s" "wc -l s" "x wc" "x 1 thr" \
-  "peak MB" output
-row() { # KEY SETTING PROCESSORS WCKEY
-  awk -v setting="$2" -v procs="$3" -v s="${S[$1]}" -v wc="${S[$4]}" -v one="${S[one]}" \
-    -v kib="${K[$1]}" -v out="${O[$1]}" -v b="$bytes" 'BEGIN {
+printf '%-15s %-11s %9s %8s %6s %8s %8s %4s %6s\n' setting processors "kelvo s" "wc -l s" "x wc" "x 1 thr" \
+  "peak MB" runs output
+row() { # KEY SETTING PROCESSORS WCKEY ONEKEY
+  awk -v setting="$2" -v procs="$3" -v s="${S[$1]}" -v wc="${S[$4]}" -v one="${S[$5]}" \
+    -v kib="${K[$1]}" -v n="${N[$1]}" -v out="${O[$1]}" 'BEGIN {
       if (s == "FAILED") {
-        printf "%-15s %-11s %9s %8.4f %6s %8s %8s %6s\n", setting, procs, s, wc, "-", "-", "-", out
+        printf "%-15s %-11s %9s %8.4f %6s %8s %8s %4s %6s\n", setting, procs, s, wc, "-", "-", "-", n, out
         exit
       }
-      printf "%-15s %-11s %9.4f %8.4f %6.2f %8s %8.1f %6s\n", setting, procs, s, wc, s / wc,
-        one == "FAILED" ? "-" : sprintf("%.2f", s / one), kib * 1024 / 1e6, out }'
+      printf "%-15s %-11s %9.4f %8.4f %6.2f %8s %8.1f %4s %6s\n", setting, procs, s, wc, s / wc,
+        one == "FAILED" ? "-" : sprintf("%.2f", s / one), kib * 1024 / 1e6, n, out }'
 }
-row all "threads unset" "all $cpus" wc
-row one "KELVO_THREADS=1" "all $cpus" wc
+row all "threads unset" "all $cpus" wc one
+row one "KELVO_THREADS=1" "all $cpus" wc one
 if [[ -n $pin ]]; then
-  row pin "KELVO_THREADS=2" "$pin" pinwc
+  row pin "KELVO_THREADS=2" "$pin" pinwc one
 else
   printf '%-15s %s\n' "KELVO_THREADS=2" "$pin_note"
 fi
-echo "Medians of $runs runs, warm page cache, seed $seed. x wc = kelvo2bin's median / wc -l's (wc -l"
-echo "pinned to the same two processors for the last row); x 1 thr = over the one-thread median;"
-echo "peak MB = peak resident set size. output: the binary log and console text (less its time"
-echo "line) against the one-thread run's, byte for byte."
+echo "The realistic log alone ($first, $(($(wc -c <"$dir/$first") / 1000000)) MB), no two keys alike:"
+row alone-all "threads unset" "all $cpus" alone-wc alone-one
+row alone-one "KELVO_THREADS=1" "all $cpus" alone-wc alone-one
+echo "Medians of the runs (--runs $runs, only 3 once a setting's runs took 60 s), warm page cache,"
+echo "seed $seed. x wc = kelvo2bin's median / wc -l's (wc -l pinned to the same two processors for"
+echo "the last row); x 1 thr = over the one-thread median; peak MB = peak resident set size."
+echo "output: the binary log and console text (less its time line) against the one-thread run's"
+echo "on the same logs, byte for byte."
 if ((failures > 0 || diffs > 0)); then
   echo "ties.sh: $failures failed setting(s), $diffs difference(s) in the output or the record count" >&2
   exit 1
