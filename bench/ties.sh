@@ -257,11 +257,11 @@ fi
 echo "The realistic log alone ($first, $(($(wc -c <"$dir/$first") / 1000000)) MB), no two keys alike:"
 row alone-all "threads unset" "all $cpus" alone-wc alone-one
 row alone-one "KELVO_THREADS=1" "all $cpus" alone-wc alone-one
-echo "Medians of the runs (--runs $runs, only 3 once a setting's runs took 60 s), warm page cache,"
-echo "seed $seed. x wc = kelvo2bin's median / wc -l's (wc -l pinned to the same two processors for"
-echo "the last row); x 1 thr = over the one-thread median; peak MB = peak resident set size."
-echo "output: the binary log and console text (less its time line) against the one-thread run's"
-echo "on the same logs, byte for byte."
+echo "Medians of the runs (--runs $runs; a setting stops once its runs took 60 s, after 3 at"
+echo "least), warm page cache, seed $seed. x wc = kelvo2bin's median / wc -l's (wc -l pinned to the"
+echo "same two processors for the last row); x 1 thr = over the one-thread median; peak MB = peak"
+echo "resident set size. output: the binary log and console text (less its time line) against the"
+echo "one-thread run's on the same logs, byte for byte."
 if ((failures > 0 || diffs > 0)); then
   echo "ties.sh: $failures failed setting(s), $diffs difference(s) in the output or the record count" >&2
   exit 1
