@@ -77,6 +77,9 @@ if [[ ! $ties =~ ^[0-9]+$ ]] || ((ties > sessions)); then die "--ties wants a nu
 exe=${exe:-$root/build/converter/kelvo2bin}
 runstat=${runstat:-$root/build/bench/runstat}
 loggen=${loggen:-$root/build/bench/loggen}
+# Absolute, since the timer runs some commands from the logs' directory.
+absolute() { case $1 in /*) printf '%s\n' "$1" ;; *) printf '%s\n' "$PWD/$1" ;; esac; }
+exe=$(absolute "$exe") runstat=$(absolute "$runstat") loggen=$(absolute "$loggen")
 for tool in "$exe" "$runstat" "$loggen"; do [[ -x $tool ]] || die "no $tool (build it first)"; done
 
 if [[ -n $workdir ]]; then
