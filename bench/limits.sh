@@ -7,8 +7,10 @@
 # of a one-thread run without the limit, byte for byte. Then it looks for
 # the smallest address space, in steps of 1 MiB, under which one thread and
 # the default threads each convert a log, by bisection, and runs each
-# setting several times at that limit and 1 MiB below it. Every limit is set
-# in a subshell of the run, never on the script itself.
+# setting several times at that limit and 1 MiB below it: the bisection
+# takes it that a run that succeeds under a limit succeeds under any larger
+# one, which a run on threads need not do, and those runs show where it does
+# not. Every limit is set in a subshell of the run, never on the script.
 #
 #   bench/limits.sh [--sizes small|full] [--exe PATH] [--runstat PATH]
 #                   [--loggen PATH] [--workdir DIR] [--runs N] [--seed S]
@@ -277,11 +279,12 @@ for n in "${smallest[@]}"; do
   one=${NEED[$n,1]:-} all=${NEED[$n,all]:-}
   [[ -n $one && -n $all ]] || continue
   if ((all > one)); then
-    echo "$n sessions: the default threads need $((all - one)) MiB more address space than one thread" \
-      "($((all * 1024)) KiB against $((one * 1024)) KiB): between them one thread succeeds and they do not."
+    echo "$n sessions: the default threads need $((all - one)) MiB more address space than one thread"
+    echo "  ($((all * 1024)) KiB against $((one * 1024)) KiB): under a limit between the two, one thread"
+    echo "  succeeds where they fail."
   else
-    echo "$n sessions: the default threads succeed wherever one thread does ($((all * 1024)) KiB against" \
-      "$((one * 1024)) KiB)."
+    echo "$n sessions: the default threads succeed under the least limit of one thread"
+    echo "  ($((all * 1024)) KiB against $((one * 1024)) KiB)."
   fi
 done
 if ((failures > 0 || diffs > 0)); then
