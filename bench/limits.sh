@@ -129,10 +129,24 @@ generate() {
   sed '/^Wasted time: /d' "$work/ref.console" >"$work/ref.text"
 }
 
+# A run that threads cannot finish for want of memory is made again on one
+# thread after this line; what it printed of the first try stands before it.
+again_line='Out of memory with threads: the logs are read again on one thread'
+
 # same_as_ref KEY: whether $work/KEY.bin and .console are the reference's.
+# Of a run made again on one thread (again=1 after), the console is compared
+# from the line after the notice on, with as many of the reference's last
+# lines.
 same_as_ref() {
-  cmp -s -- "$work/$1.bin" "$work/ref.bin" &&
+  again=0
+  cmp -s -- "$work/$1.bin" "$work/ref.bin" || return 1
+  if ! grep -a -q "^$again_line" "$work/$1.console"; then
     cmp -s <(sed '/^Wasted time: /d' "$work/$1.console") "$work/ref.text"
+    return
+  fi
+  again=1
+  sed "1,/^$again_line/d; /^Wasted time: /d" "$work/$1.console" >"$work/$1.after"
+  cmp -s -- "$work/$1.after" <(tail -n "$(wc -l <"$work/$1.after")" "$work/ref.text")
 }
 
 # failure_of KEY: what a failed run said: the converter's error line, or
@@ -156,7 +170,7 @@ under() {
     wc=FAILED
   for t in "$@"; do
     note "$name: KELVO_THREADS=${t/all/unset}, $runs runs under ulimit $option $value"
-    ok=0 n=0 times="" kib=0 out=same first=""
+    ok=0 n=0 times="" kib=0 out=same first="" agains=0
     for ((i = 0; i < runs; i++)); do
       key="run"
       rm -f -- "$work/$key.bin" "$work/$key.console"
@@ -170,6 +184,7 @@ under() {
           n=$((n + 1))
           out="DIFF ($n)"
         fi
+        agains=$((agains + again))
       else
         failures=$((failures + 1))
         [[ -n $first ]] || first=$(failure_of "$key")
@@ -179,14 +194,14 @@ under() {
     ((ok > 0)) || out=-
     rows+=("$(tr ' ' '\n' <<<"$times" | sort -g | awk -v name="$name" -v lim="ulimit $option $value" \
       -v t="${t/all/unset}" -v ok="$ok" -v runs="$runs" -v wc="$wc" -v kib="$kib" -v out="$out" \
-      -v first="$first" '
+      -v first="$first" -v again="$agains" '
       NF { v[++n] = $1 }
       END {
         med = n == 0 ? "" : (n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2)
         ks = n == 0 ? "-" : sprintf("%.4f", med)
         xw = (n == 0 || wc == "FAILED") ? "-" : sprintf("%.2f", med / wc)
         pk = n == 0 ? "-" : sprintf("%.1f", kib * 1024 / 1e6)
-        line = sprintf("%-20s %-17s %7s %5s %8s %8s %6s %8s %-8s %s", name, lim, t, ok "/" runs, ks,
+        line = sprintf("%-20s %-17s %7s %5s %5s %8s %8s %6s %8s %-8s %s", name, lim, t, ok "/" runs, again, ks,
           wc == "FAILED" ? wc : sprintf("%.4f", wc), xw, pk, out, first == "" ? "" : "first failure: " first)
         sub(/ +$/, "", line)
         print line
@@ -211,7 +226,7 @@ probe() {
 # into count; a run whose output is not the reference's counts in diffs.
 at() {
   local i
-  count=0
+  count=0 at_again=0
   for ((i = 0; i < runs; i++)); do
     rm -f -- "$work/at.bin" "$work/at.console"
     if limited -v $(($1 * 1024)) "$2" "$exe" "$dir/*.log" "$work/at.bin" >"$work/at.console" 2>/dev/null; then
@@ -220,6 +235,7 @@ at() {
         diffs=$((diffs + 1))
         at_diff=DIFF
       fi
+      at_again=$((at_again + again))
     fi
   done
 }
@@ -250,31 +266,35 @@ for n in "${smallest[@]}"; do
     NEED[$n,$t]=$hi
     at_diff=same
     at "$hi" "$t"
-    ok_at=$count
+    ok_at=$count again_at=$at_again
     at $((hi - 1)) "$t"
-    ok_below=$count
-    least+=("$(printf '%-20s %7s %12d %6d %6s %11s %8.1f %6s' "$name" "${t/all/unset}" $((hi * 1024)) \
-      "$probes" "$ok_at/$runs" "$ok_below/$runs" "$(awk -v k="$free_kib" 'BEGIN { print k * 1024 / 1e6 }')" "$at_diff")")
+    ok_below=$count again_below=$at_again
+    least+=("$(printf '%-20s %7s %12d %6d %6s %5s %11s %5s %8.1f %6s' "$name" "${t/all/unset}" $((hi * 1024)) \
+      "$probes" "$ok_at/$runs" "$again_at" "$ok_below/$runs" "$again_below" \
+      "$(awk -v k="$free_kib" 'BEGIN { print k * 1024 / 1e6 }')" "$at_diff")")
   done
 done
 
 cpus=$(nproc 2>/dev/null || echo '?')
 echo "Under limits: each setting $runs times, one run at a time, beside wc -l under the same limit"
-printf '%-20s %-17s %7s %5s %8s %8s %6s %8s %s\n' case limit threads ok "kelvo s" "wc -l s" "x wc" \
-  "peak MB" output
+printf '%-20s %-17s %7s %5s %5s %8s %8s %6s %8s %s\n' case limit threads ok again "kelvo s" "wc -l s" \
+  "x wc" "peak MB" output
 printf '%s\n' "${rows[@]}"
 echo "threads = KELVO_THREADS (unset: every processor, $cpus here); ok = the runs that succeeded;"
-echo "kelvo s = their median, wc -l s = wc -l's median of $runs runs, peak MB = their largest peak"
-echo "resident set size. output: every run's binary log and console text (less its time line)"
-echo "against a one-thread run's without the limit, byte for byte. ulimit -v is in KiB."
+echo "again = those of them that threads could not finish for want of memory, made again on one"
+echo "thread; kelvo s = their median, wc -l s = wc -l's median of $runs runs, peak MB = their largest"
+echo "peak resident set size. output: every run's binary log and console text (less its time line;"
+echo "of a run made again, from the notice on) against a one-thread run's without the limit, byte"
+echo "for byte. ulimit -v is in KiB."
 echo
 echo "The smallest address space (ulimit -v, in steps of 1 MiB) under which a run succeeds, by bisection"
-printf '%-20s %7s %12s %6s %6s %11s %8s %6s\n' log threads "least KiB" probes "at it" "1 MiB less" \
-  "peak MB" output
+printf '%-20s %7s %12s %6s %6s %5s %11s %5s %8s %6s\n' log threads "least KiB" probes "at it" again \
+  "1 MiB less" again "peak MB" output
 printf '%s\n' "${least[@]}"
 echo "probes = the runs the bisection took; at it, 1 MiB less = the runs of $runs that succeed under"
-echo "that limit and under 1 MiB less; peak MB = one thread's peak resident set size without a"
-echo "limit; output: the runs that succeeded against one thread's without the limit."
+echo "that limit and under 1 MiB less, again = how many of them were made again on one thread;"
+echo "peak MB = one thread's peak resident set size without a limit; output: the runs that"
+echo "succeeded against one thread's without the limit."
 for n in "${smallest[@]}"; do
   one=${NEED[$n,1]:-} all=${NEED[$n,all]:-}
   [[ -n $one && -n $all ]] || continue
