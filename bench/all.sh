@@ -12,8 +12,9 @@
 #   --sizes small  (default) every script's small size, gzip.sh on 10
 #                  thousand sessions in 3 logs; a minute or so.
 #   --sizes full   every script's full size, gzip.sh on its default million
-#                  sessions in 30 logs; an hour or more, and about 11 GB of
-#                  free disk at a time (run.sh's full size).
+#                  sessions in 30 logs; some ten minutes on 15 processors,
+#                  more with a slower converter, and about 11 GB of free disk
+#                  at a time (run.sh's full size).
 #   --exe, --runstat, --loggen, --workdir, --runs, --keep
 #                  passed to every script (see each one's --help).
 set -euo pipefail
