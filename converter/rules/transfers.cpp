@@ -56,6 +56,9 @@ namespace transfer_rules {
 std::int32_t ValueWithoutCommas(std::string_view text) {
   // Most sizes are digits and commas, at most nine digits: their value is
   // read as it goes, which is what StrToIntOr0 gives for the digits alone.
+  // Every size through the plain rule makes a gigabyte log of a million
+  // sessions (bench/run.sh --sizes full --only realistic) take about 3% more
+  // time on one thread.
   std::int32_t value = 0;
   std::size_t digits = 0;
   for (const char c : text) {

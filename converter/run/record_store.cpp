@@ -6,6 +6,10 @@
 
 namespace converter {
 
+// The store appends through TColl::Append and drops its items with Forget:
+// through InsertAt and Clear, item by item, the gigabyte log of a million
+// sessions (bench/run.sh --sizes full --only realistic) takes about 2% more
+// time with the threads unset, where the run ends as the store goes.
 THistColl::~THistColl() {
   // The items go with their blocks; the base only has to drop the pointers,
   // which it does at once rather than item by item.
