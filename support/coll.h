@@ -101,9 +101,22 @@ class TColl : public TAdvCpObject {
   // unless 0 <= index <= Count(). When the array cannot grow, raises
   // platform::EOutOfMemory and the item stays the caller's.
   void InsertAt(int32_t index, void* item);
+  // Puts the item after the last, as InsertAt(Count(), item) does; inline,
+  // for a caller that appends items by the million.
+  void Append(void* item) {
+    if (count_ < capacity_) {
+      items_[count_++] = item;
+    } else {
+      InsertAt(count_, item);
+    }
+  }
   // Releases every item; keeps the array, so refilling a cleared collection
   // reallocates only when it holds more items than ever before.
   void Clear();
+  // Drops every item without releasing it, for a collection whose items
+  // something else owns and releases (FreeItem does nothing for them); keeps
+  // the array, as Clear does.
+  void Forget() noexcept { count_ = 0; }
   // Resizes the array to exactly n slots (0 releases it); stops the program
   // when n < Count(). Raises platform::EOutOfMemory, leaving the collection
   // as it was, when the memory cannot be had.

@@ -29,6 +29,10 @@ namespace converter::transfer_rules {
 
 // The value of a number written with thousands separators.
 std::int32_t ValueWithoutCommas(std::string_view text);
+// The same as written: the commas dropped, the rest read by StrToIntOr0.
+// ValueWithoutCommas reads the usual sizes in one pass; its tests hold it
+// to this one.
+std::int32_t ValueWithoutCommasPlain(std::string_view text);
 
 // A size word less its last character (the unit letter) and its commas.
 inline std::int32_t SizeValue(std::string_view word) {

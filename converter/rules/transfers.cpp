@@ -54,6 +54,26 @@ struct TPlainWays {
 namespace transfer_rules {
 
 std::int32_t ValueWithoutCommas(std::string_view text) {
+  // Most sizes are digits and commas, at most nine digits: their value is
+  // read as it goes, which is what StrToIntOr0 gives for the digits alone.
+  // Every size through the plain rule makes a gigabyte log of a million
+  // sessions (bench/run.sh --sizes full --only realistic) take about 3% more
+  // time on one thread.
+  std::int32_t value = 0;
+  std::size_t digits = 0;
+  for (const char c : text) {
+    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c) - '0');
+    if (digit <= 9) {
+      if (++digits > 9) return ValueWithoutCommasPlain(text);
+      value = value * 10 + static_cast<std::int32_t>(digit);
+    } else if (c != ',') {
+      return ValueWithoutCommasPlain(text);
+    }
+  }
+  return digits != 0 ? value : ValueWithoutCommasPlain(text);
+}
+
+std::int32_t ValueWithoutCommasPlain(std::string_view text) {
   // A transfer text's words fit; an offset text may be longer.
   char buffer[texts::kTransferTextSize + 1];
   if (text.size() > sizeof buffer) {

@@ -6,9 +6,14 @@
 
 namespace converter {
 
+// The store appends through TColl::Append and drops its items with Forget:
+// through InsertAt and Clear, item by item, the gigabyte log of a million
+// sessions (bench/run.sh --sizes full --only realistic) takes about 2% more
+// time with the threads unset, where the run ends as the store goes.
 THistColl::~THistColl() {
-  // The items go with their blocks; the base only has to drop the pointers.
-  Clear();
+  // The items go with their blocks; the base only has to drop the pointers,
+  // which it does at once rather than item by item.
+  Forget();
 }
 
 void THistColl::FreeItem(void*) {}
@@ -19,7 +24,7 @@ void THistColl::AddRecord(const record::THistRec& rec) {
   }
   std::vector<record::THistRec>& block = blocks_.back();
   block.push_back(rec);
-  InsertAt(Count(), &block.back());
+  Append(&block.back());
 }
 
 void THistColl::AdoptRecords(std::vector<record::THistRec>&& records) {
@@ -32,7 +37,7 @@ void THistColl::AdoptRecords(std::vector<record::THistRec>&& records) {
   // The records' own memory is the new block. Records added one by one may
   // fill its room, which never moves them.
   blocks_.push_back(std::move(records));
-  for (record::THistRec& rec : blocks_.back()) InsertAt(Count(), &rec);
+  for (record::THistRec& rec : blocks_.back()) Append(&rec);
 }
 
 }  // namespace converter

@@ -232,5 +232,52 @@ TEST(AccountTransfers, OnlyALongSessionGoesToTheFinder) {
   }
 }
 
+// A size read in one pass gives what the commas dropped and the rest read by
+// StrToIntOr0 give: the usual sizes, and every shape that leaves the one
+// pass (too many digits, a sign, a blank, a letter, hex, no digit at all).
+TEST(ValueWithoutCommas, ReadsAsThePlainRule) {
+  std::vector<std::string> texts = {"0",
+                                    "7",
+                                    "18,757",
+                                    "453,693",
+                                    "1,234,567",
+                                    "999,999,999",
+                                    "999999999",
+                                    "1000000000",
+                                    "1,000,000,000",
+                                    "2147483647",
+                                    "2147483648",
+                                    "4294967296",
+                                    "12345678901",
+                                    ",",
+                                    ",,",
+                                    "",
+                                    "1,",
+                                    ",1",
+                                    "1,,2",
+                                    "-5",
+                                    "+5",
+                                    " 5",
+                                    "5 ",
+                                    "5b",
+                                    "0x1F",
+                                    "$1F",
+                                    "x10",
+                                    "0,x1",
+                                    "00000000012",
+                                    "000000001",
+                                    "1.5"};
+  texts.push_back(std::string(300, '1') + ",2");
+  texts.push_back(std::string{'1', '\0', '2', '3'});
+  texts.push_back(std::string{'1', '2', '\0'});
+  for (const std::string_view text : texts) {
+    EXPECT_EQ(transfer_rules::ValueWithoutCommas(text),
+              transfer_rules::ValueWithoutCommasPlain(text))
+        << '"' << text << '"';
+  }
+  EXPECT_EQ(transfer_rules::ValueWithoutCommas("453,693"), 453693);
+  EXPECT_EQ(transfer_rules::ValueWithoutCommas("999,999,999"), 999999999);
+}
+
 }  // namespace
 }  // namespace converter

@@ -57,6 +57,8 @@ TEST(CollTest, NewCollectionIsEmptyWith32SlotsGrowingBy64) {
   EXPECT_EQ(c.GrowBy(), 64);
 }
 
+// Append grows the array as InsertAt at the end does, and puts the items in
+// the same slots.
 TEST(CollTest, CapacityGrowsBy64ThenByAQuarterPast32736) {
   const struct {
     int32_t insertions;
@@ -64,18 +66,26 @@ TEST(CollTest, CapacityGrowsBy64ThenByAQuarterPast32736) {
   } kCases[] = {{32, 32},       {33, 96},       {96, 96},       {97, 160},
                 {32736, 32736}, {32737, 40920}, {40921, 51150}, {100000, 124876}};
   std::vector<int> values(100000);
-  BorrowColl c;
-  int32_t inserted = 0;
-  for (const auto& k : kCases) {
-    while (inserted < k.insertions) {
-      c.InsertAt(c.Count(), &values[static_cast<std::size_t>(inserted)]);
-      ++inserted;
+  for (const bool append : {false, true}) {
+    BorrowColl c;
+    int32_t inserted = 0;
+    for (const auto& k : kCases) {
+      while (inserted < k.insertions) {
+        void* const item = &values[static_cast<std::size_t>(inserted)];
+        if (append) {
+          c.Append(item);
+        } else {
+          c.InsertAt(c.Count(), item);
+        }
+        ++inserted;
+      }
+      EXPECT_EQ(c.Capacity(), k.capacity)
+          << "after " << k.insertions << (append ? " appends" : " insertions");
     }
-    EXPECT_EQ(c.Capacity(), k.capacity) << "after " << k.insertions << " insertions";
-  }
-  ASSERT_EQ(c.Count(), 100000);
-  for (int32_t i = 0; i < c.Count(); ++i) {
-    ASSERT_EQ(c.ItemAt(i), &values[static_cast<std::size_t>(i)]) << "slot " << i;
+    ASSERT_EQ(c.Count(), 100000);
+    for (int32_t i = 0; i < c.Count(); ++i) {
+      ASSERT_EQ(c.ItemAt(i), &values[static_cast<std::size_t>(i)]) << "slot " << i;
+    }
   }
 }
 
@@ -131,6 +141,29 @@ TEST(CollTest, ClearAndDestructionReleaseEachItemOnce) {
   EXPECT_EQ(releases[0], 2);
   EXPECT_EQ(releases[1], 2);
   EXPECT_EQ(releases[2], 1);
+}
+
+// Forget drops the items as they are, releasing none: they are their
+// owner's, here the test's.
+TEST(CollTest, ForgetReleasesNoItemAndKeepsTheArray) {
+  int releases[2] = {};
+  Probe a('a', &releases[0]);
+  Probe b('b', &releases[1]);
+  {
+    TColl c;
+    c.Add(&a);
+    c.Add(&b);
+    const int32_t capacity = c.Capacity();
+    c.Forget();
+    EXPECT_EQ(c.Count(), 0);
+    EXPECT_EQ(c.Capacity(), capacity);
+    c.Add(&a);
+    ASSERT_EQ(c.Count(), 1);
+    EXPECT_EQ(c.ItemAt(0), &a);
+    c.Forget();
+  }
+  EXPECT_EQ(releases[0], 0);
+  EXPECT_EQ(releases[1], 0);
 }
 
 TEST(CollTest, IndexOfComparesPointersNotContents) {
