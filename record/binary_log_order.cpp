@@ -189,6 +189,135 @@ std::int32_t SharedIn(const Entry* a, std::int32_t l, std::int32_t r) noexcept {
   return n;
 }
 
+// Where the quicksort degenerates (a log given again, or half of one, makes
+// its middle entry one of the largest or smallest again and again), each
+// step peels off a few entries but walks over the whole range to find them:
+// the steps cost the square of the range. TScanTree finds the same entries
+// in a few steps: the largest and smallest key of every block of kBlock
+// entries, and of every run of blocks that a node of a tree covers, tell
+// where the next entry is that a scan would stop at.
+//
+// It covers l..r, the range of the step where it was made, and is told of
+// every entry the steps change. The steps after it work on a part of that
+// range: an entry outside the part is neither read nor changed, so that a
+// block on the part's edge may say more than its entries in the part hold,
+// which costs a look into that block, never a wrong answer.
+class TScanTree {
+ public:
+  static constexpr std::int32_t kBlock = 32;
+
+  TScanTree(Entry* a, std::int32_t l, std::int32_t r)
+      : a_(a), origin_(l), blocks_((r - l) / kBlock + 1) {
+    while (leaves_ < blocks_) leaves_ *= 2;
+    highest_.assign(2 * static_cast<std::size_t>(leaves_), Key{0, 0});
+    lowest_.assign(2 * static_cast<std::size_t>(leaves_), Key{~std::uint64_t{0}, ~0U});
+    for (std::int32_t b = 0; b < blocks_; ++b) SetBlock(b, l, r);
+    for (std::int32_t node = leaves_ - 1; node >= 1; --node) Join(node);
+  }
+
+  // The first k from i on, up to r, where a scan for an entry that is not
+  // before `pivot` stops; one is there (the quicksort's scans stop within
+  // their range).
+  std::int32_t FirstNotBefore(std::int32_t i, const Entry& pivot, std::int32_t r) const {
+    const Key key = KeyOf(pivot);
+    std::int32_t b = BlockOf(i);
+    for (;;) {
+      const std::int32_t end = std::min(r, BlockEnd(b));
+      for (std::int32_t k = std::max(i, BlockStart(b)); k <= end; ++k) {
+        if (!Less(KeyOf(a_[k]), key)) return k;
+      }
+      b = NextBlock(b, [&](std::int32_t node) { return !Less(highest_[Index(node)], key); });
+    }
+  }
+
+  // The last k from j down, not below l, where a scan for an entry that
+  // `pivot` is not before stops.
+  std::int32_t LastNotAfter(std::int32_t j, const Entry& pivot, std::int32_t l) const {
+    const Key key = KeyOf(pivot);
+    std::int32_t b = BlockOf(j);
+    for (;;) {
+      const std::int32_t start = std::max(l, BlockStart(b));
+      for (std::int32_t k = std::min(j, BlockEnd(b)); k >= start; --k) {
+        if (!Less(key, KeyOf(a_[k]))) return k;
+      }
+      b = PreviousBlock(b, [&](std::int32_t node) { return !Less(key, lowest_[Index(node)]); });
+    }
+  }
+
+  // Entry k, within l..r, has changed.
+  void Changed(std::int32_t k, std::int32_t l, std::int32_t r) {
+    const std::int32_t b = BlockOf(k);
+    SetBlock(b, l, r);
+    for (std::int32_t node = (leaves_ + b) / 2; node >= 1; node /= 2) Join(node);
+  }
+
+ private:
+  struct Key {
+    std::uint64_t high;
+    std::uint32_t low;
+  };
+  static Key KeyOf(const Entry& e) noexcept { return {e.high, e.low}; }
+  static bool Less(const Key& a, const Key& b) noexcept {
+    return a.high < b.high || (a.high == b.high && a.low < b.low);
+  }
+  static std::size_t Index(std::int32_t node) noexcept { return static_cast<std::size_t>(node); }
+
+  std::int32_t BlockOf(std::int32_t k) const noexcept { return (k - origin_) / kBlock; }
+  std::int32_t BlockStart(std::int32_t b) const noexcept { return origin_ + b * kBlock; }
+  std::int32_t BlockEnd(std::int32_t b) const noexcept { return BlockStart(b) + kBlock - 1; }
+
+  // The keys of block b's entries within l..r.
+  void SetBlock(std::int32_t b, std::int32_t l, std::int32_t r) {
+    Key high{0, 0};
+    Key low{~std::uint64_t{0}, ~0U};
+    const std::int32_t end = std::min(r, BlockEnd(b));
+    for (std::int32_t k = std::max(l, BlockStart(b)); k <= end; ++k) {
+      const Key key = KeyOf(a_[k]);
+      if (Less(high, key)) high = key;
+      if (Less(key, low)) low = key;
+    }
+    highest_[Index(leaves_ + b)] = high;
+    lowest_[Index(leaves_ + b)] = low;
+  }
+  void Join(std::int32_t node) {
+    const Key& lh = highest_[Index(2 * node)];
+    const Key& rh = highest_[Index(2 * node + 1)];
+    highest_[Index(node)] = Less(lh, rh) ? rh : lh;
+    const Key& ll = lowest_[Index(2 * node)];
+    const Key& rl = lowest_[Index(2 * node + 1)];
+    lowest_[Index(node)] = Less(rl, ll) ? rl : ll;
+  }
+
+  // The first block after b whose node `holds`, the last one before b.
+  template <class Holds>
+  std::int32_t NextBlock(std::int32_t b, const Holds& holds) const {
+    std::int32_t node = leaves_ + b;
+    while ((node & 1) != 0 || !holds(node + 1)) node /= 2;
+    for (++node; node < leaves_;) node = holds(2 * node) ? 2 * node : 2 * node + 1;
+    return node - leaves_;
+  }
+  template <class Holds>
+  std::int32_t PreviousBlock(std::int32_t b, const Holds& holds) const {
+    std::int32_t node = leaves_ + b;
+    while ((node & 1) == 0 || !holds(node - 1)) node /= 2;
+    for (--node; node < leaves_;) node = holds(2 * node + 1) ? 2 * node + 1 : 2 * node;
+    return node - leaves_;
+  }
+
+  Entry* a_;
+  std::int32_t origin_;
+  std::int32_t blocks_;
+  std::int32_t leaves_ = 1;
+  std::vector<Key> highest_;
+  std::vector<Key> lowest_;
+};
+
+// A step is lopsided when its smaller part holds less than this share of the
+// range (1/kLopsided), and a range this large or larger then scans with a
+// tree; a step that is not ends it.
+constexpr std::int32_t kLopsided = 64;
+constexpr std::int32_t kTreeEntries = 1 << 14;
+
 // support::SortRange's steps over entries: Hoare partitioning around the
 // entry in the middle slot, the parts sorted each on its own, the smaller
 // one by recursion. shared counts the entries of l..r marked kShared; a part
@@ -196,6 +325,7 @@ std::int32_t SharedIn(const Entry* a, std::int32_t l, std::int32_t r) noexcept {
 // in the one sorted order of its keys. The parts of a step are apart, so a
 // large one may be sorted on another thread while `threads` allows.
 void QuickSort(Entry* a, std::int32_t l, std::int32_t r, std::int32_t shared, unsigned threads) {
+  std::optional<TScanTree> tree;
   for (;;) {
     if (shared == 0) {
       RadixSort(a + l, static_cast<std::size_t>(r - l + 1), threads);
@@ -204,15 +334,30 @@ void QuickSort(Entry* a, std::int32_t l, std::int32_t r, std::int32_t shared, un
     std::int32_t i = l;
     std::int32_t j = r;
     const Entry pivot = a[l + (r - l) / 2];
-    do {
-      while (Before(a[i], pivot)) ++i;
-      while (Before(pivot, a[j])) --j;
-      if (i <= j) {
-        std::swap(a[i], a[j]);
-        ++i;
-        --j;
-      }
-    } while (i <= j);
+    if (tree) {
+      // The same scans and swaps, the scans through the tree.
+      do {
+        i = tree->FirstNotBefore(i, pivot, r);
+        j = tree->LastNotAfter(j, pivot, l);
+        if (i <= j) {
+          std::swap(a[i], a[j]);
+          tree->Changed(i, l, r);
+          tree->Changed(j, l, r);
+          ++i;
+          --j;
+        }
+      } while (i <= j);
+    } else {
+      do {
+        while (Before(a[i], pivot)) ++i;
+        while (Before(pivot, a[j])) --j;
+        if (i <= j) {
+          std::swap(a[i], a[j]);
+          ++i;
+          --j;
+        }
+      } while (i <= j);
+    }
     // Between the parts stands at most one entry, in its final place.
     const std::int32_t between = j + 1 < i ? SharedIn(a, j + 1, i - 1) : 0;
     const bool leftSmaller = j - l < r - i;
@@ -225,6 +370,18 @@ void QuickSort(Entry* a, std::int32_t l, std::int32_t r, std::int32_t shared, un
       if (i < r) QuickSort(a, i, r, count, t);
     };
     const std::int32_t smallSize = leftSmaller ? j - l + 1 : r - i + 1;
+    const std::int32_t largeSize = leftSmaller ? r - i + 1 : j - l + 1;
+    // The large part goes on in this loop: through the tree while the steps
+    // are lopsided, with plain scans once one is not.
+    if (smallSize >= (r - l + 1) / kLopsided) {
+      tree.reset();
+    } else if (!tree && largeSize >= kTreeEntries) {
+      if (leftSmaller) {
+        tree.emplace(a, i, r);
+      } else {
+        tree.emplace(a, l, j);
+      }
+    }
     if (threads > 1 && static_cast<std::size_t>(smallSize) >= kParallelEntries) {
       const unsigned mine = threads / 2;
       const std::int32_t leftShared = leftSmaller ? small : large;

@@ -159,6 +159,21 @@ TEST(SortInLogOrder, GivesTheSameOrderOnEveryNumberOfThreads) {
          return Rec(Below(random, 50) == 0 ? Below(random, 1000) : 1000 + Below(random, 50000000),
                     static_cast<std::uint16_t>(k % 3));
        }},
+      // The quicksort's steps peel off a few records each, over long
+      // stretches: its scans go through a tree there.
+      {"a log, then its first half again", 60000,
+       [](std::int32_t k, std::int32_t, std::mt19937&) {
+         return Rec(static_cast<std::uint32_t>(k < 40000 ? k * 3 : (k - 40000) * 3), 1);
+       }},
+      {"a log, then all of it again", 50000,
+       [](std::int32_t k, std::int32_t, std::mt19937&) {
+         return Rec(static_cast<std::uint32_t>(k % 25000) * 3, 1);
+       }},
+      {"a log, then its last third again, some records apart", 60000,
+       [](std::int32_t k, std::int32_t, std::mt19937& random) {
+         const std::int32_t at = k < 45000 ? k : k - 45000 + 30000;
+         return Rec(static_cast<std::uint32_t>(at * 3 + (Below(random, 50) == 0 ? 1 : 0)), 1);
+       }},
       {"few keys", 200000,
        [](std::int32_t, std::int32_t, std::mt19937& random) {
          return Rec(Below(random, 40), static_cast<std::uint16_t>(Below(random, 2)));
