@@ -12,7 +12,8 @@
 #   --sizes small  (default) every script's small size, gzip.sh on 10
 #                  thousand sessions in 3 logs; a minute or so.
 #   --sizes full   every script's full size, gzip.sh on its default million
-#                  sessions in 30 logs; some ten minutes on 15 processors,
+#                  sessions in 30 logs and again on one log of half a million
+#                  (about 500 MB of text); some ten minutes on 15 processors,
 #                  more with a slower converter, and about 11 GB of free disk
 #                  at a time (run.sh's full size).
 #   --exe, --runstat, --loggen, --workdir, --runs, --keep
@@ -71,6 +72,8 @@ echo
 part run.sh --sizes "$sizes" ${common[@]+"${common[@]}"}
 part shapes.sh --sizes "$sizes" ${common[@]+"${common[@]}"}
 part gzip.sh ${gzip_size[@]+"${gzip_size[@]}"} ${common[@]+"${common[@]}"}
+# One large compressed log, which one thread decompresses while others parse.
+[[ $sizes == small ]] || part gzip.sh --logs 1 --sessions 500000 ${common[@]+"${common[@]}"}
 part ties.sh --sizes "$sizes" ${common[@]+"${common[@]}"}
 part limits.sh --sizes "$sizes" ${common[@]+"${common[@]}"}
 
