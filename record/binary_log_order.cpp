@@ -212,7 +212,7 @@ class TScanTree {
     highest_.assign(2 * static_cast<std::size_t>(leaves_), Key{0, 0});
     lowest_.assign(2 * static_cast<std::size_t>(leaves_), Key{~std::uint64_t{0}, ~0U});
     for (std::int32_t b = 0; b < blocks_; ++b) SetBlock(b, l, r);
-    for (std::int32_t node = leaves_ - 1; node >= 1; --node) Join(node);
+    for (std::int32_t node = leaves_ - 1; node >= 1; --node) (void)Join(node);
   }
 
   // The first k from i on, up to r, where a scan for an entry that is not
@@ -244,11 +244,13 @@ class TScanTree {
     }
   }
 
-  // Entry k, within l..r, has changed.
+  // Entry k, within l..r, has changed: its block's keys, and those of the
+  // nodes above it while they change.
   void Changed(std::int32_t k, std::int32_t l, std::int32_t r) {
     const std::int32_t b = BlockOf(k);
     SetBlock(b, l, r);
-    for (std::int32_t node = (leaves_ + b) / 2; node >= 1; node /= 2) Join(node);
+    for (std::int32_t node = (leaves_ + b) / 2; node >= 1 && Join(node); node /= 2) {
+    }
   }
 
  private:
@@ -266,6 +268,10 @@ class TScanTree {
   std::int32_t BlockStart(std::int32_t b) const noexcept { return origin_ + b * kBlock; }
   std::int32_t BlockEnd(std::int32_t b) const noexcept { return BlockStart(b) + kBlock - 1; }
 
+  static bool Same(const Key& a, const Key& b) noexcept {
+    return a.high == b.high && a.low == b.low;
+  }
+
   // The keys of block b's entries within l..r.
   void SetBlock(std::int32_t b, std::int32_t l, std::int32_t r) {
     Key high{0, 0};
@@ -279,13 +285,20 @@ class TScanTree {
     highest_[Index(leaves_ + b)] = high;
     lowest_[Index(leaves_ + b)] = low;
   }
-  void Join(std::int32_t node) {
+  // Node's keys from its children's; false when they stay as they were.
+  bool Join(std::int32_t node) {
     const Key& lh = highest_[Index(2 * node)];
     const Key& rh = highest_[Index(2 * node + 1)];
-    highest_[Index(node)] = Less(lh, rh) ? rh : lh;
+    const Key high = Less(lh, rh) ? rh : lh;
     const Key& ll = lowest_[Index(2 * node)];
     const Key& rl = lowest_[Index(2 * node + 1)];
-    lowest_[Index(node)] = Less(rl, ll) ? rl : ll;
+    const Key low = Less(rl, ll) ? rl : ll;
+    Key& oldHigh = highest_[Index(node)];
+    Key& oldLow = lowest_[Index(node)];
+    const bool same = Same(oldHigh, high) && Same(oldLow, low);
+    oldHigh = high;
+    oldLow = low;
+    return !same;
   }
 
   // The first block after b whose node `holds`, the last one before b.
