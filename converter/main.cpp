@@ -9,6 +9,7 @@
 int main(int argc, char** argv) {
   try {
     platform::KeepWriteFailuresAsErrors();
+    platform::KeepAllocatorPoolsFew();
     converter::SetGlyphsAsUtf8(platform::ConsoleWantsUtf8());
     std::vector<std::string> args{platform::ProgramPath(argc > 0 ? argv[0] : nullptr)};
     // The list ends at the first empty argument.

@@ -334,6 +334,14 @@ unsigned OpenFileLimit() noexcept;
 // 64-bit ARM always has NEON; its builds need not ask.
 bool ProcessorHasNeon() noexcept;
 
+// Keeps the memory allocator to a few pools (arenas) however many threads
+// allocate, unless the user has chosen their number (glibc's
+// MALLOC_ARENA_MAX). glibc gives each thread a pool of its own that reserves
+// 64 MB of address space, which a limit on it (ulimit -v) counts, as long as
+// the process runs: with a dozen threads that is more than the run needs.
+// Nothing where the allocator has no such pools.
+void KeepAllocatorPoolsFew() noexcept;
+
 // ---- Threads -----------------------------------------------------------------
 
 // The stack of a thread of the run's own: the parse and the sort need some

@@ -7,6 +7,12 @@
 #include <sys/auxv.h>
 #endif
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <cstdlib>
+
 #include "platform/platform.h"
 
 namespace platform {
@@ -37,6 +43,16 @@ unsigned OpenFileLimit() noexcept {
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kNone;
   return limit.rlim_cur < kNone ? static_cast<unsigned>(limit.rlim_cur) : kNone;
+}
+
+void KeepAllocatorPoolsFew() noexcept {
+#if defined(__GLIBC__)
+  // Four pools cost the threads of a run about 2% of its time in a 1 GB log
+  // (within the noise of 11 alternating runs), and leave an address-space
+  // limit that one thread passes room for the threads' first try.
+  constexpr int kPools = 4;
+  if (std::getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, kPools);
+#endif
 }
 
 bool ProcessorHasNeon() noexcept {

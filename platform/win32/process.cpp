@@ -29,6 +29,9 @@ unsigned OpenFileLimit() noexcept {
   return ~0U;
 }
 
+// The Windows heap has no pools per thread that reserve address space.
+void KeepAllocatorPoolsFew() noexcept {}
+
 // The Windows builds have no NEON kernels that would ask.
 bool ProcessorHasNeon() noexcept {
   return false;
