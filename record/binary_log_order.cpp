@@ -383,6 +383,15 @@ void QuickSort(Entry* a, std::int32_t l, std::int32_t r, std::int32_t shared, un
       if (i < r) QuickSort(a, i, r, count, t);
     };
     const std::int32_t smallSize = leftSmaller ? j - l + 1 : r - i + 1;
+    if (threads > 1 && static_cast<std::size_t>(smallSize) >= kParallelEntries) {
+      const unsigned mine = threads / 2;
+      const std::int32_t leftShared = leftSmaller ? small : large;
+      const std::int32_t rightShared = leftSmaller ? large : small;
+      BothAtOnce(
+          threads, [&] { sortLeft(leftShared, threads - mine); },
+          [&] { sortRight(rightShared, mine); });
+      return;
+    }
     const std::int32_t largeSize = leftSmaller ? r - i + 1 : j - l + 1;
     // The large part goes on in this loop: through the tree while the steps
     // are lopsided, with plain scans once one is not.
@@ -394,15 +403,6 @@ void QuickSort(Entry* a, std::int32_t l, std::int32_t r, std::int32_t shared, un
       } else {
         tree.emplace(a, l, j);
       }
-    }
-    if (threads > 1 && static_cast<std::size_t>(smallSize) >= kParallelEntries) {
-      const unsigned mine = threads / 2;
-      const std::int32_t leftShared = leftSmaller ? small : large;
-      const std::int32_t rightShared = leftSmaller ? large : small;
-      BothAtOnce(
-          threads, [&] { sortLeft(leftShared, threads - mine); },
-          [&] { sortRight(rightShared, mine); });
-      return;
     }
     if (leftSmaller) {
       sortLeft(small, 1);
