@@ -44,15 +44,35 @@ TFileLineReader::~TFileLineReader() {
   }
 }
 
+void TFileLineReader::LetEndMove(TRangeEnd& end) noexcept {
+  if (inflater_ == nullptr && !cut_) movingEnd_ = &end;
+}
+
+bool TFileLineReader::EndStays() {
+  if (movingEnd_ == nullptr) return true;
+  const std::int64_t end = movingEnd_->After(readEnd_);
+  if (end <= readEnd_) {
+    movingEnd_ = nullptr;
+    return true;
+  }
+  readEnd_ = end;
+  return false;
+}
+
 void TFileLineReader::Fill(std::int64_t keep) {
   const std::size_t from = IndexOf(keep);
   const std::size_t kept = buffered_ - from;
   const std::int64_t end = BufferedEnd();
-  const auto left = static_cast<std::uint64_t>(readEnd_ - end);
   // A chunk more, or as much again as is kept: a line or a session of any
-  // length is moved a few times only, not once a chunk.
-  std::size_t more =
-      static_cast<std::size_t>(std::min<std::uint64_t>(left, std::max(chunkBytes_, kept)));
+  // length is moved a few times only, not once a chunk. An end that may move
+  // is moved on as far as that first, so that a long line read across many
+  // of its steps grows the buffer as often as across a range known whole.
+  const std::size_t wanted = std::max(chunkBytes_, kept);
+  while (movingEnd_ != nullptr && static_cast<std::uint64_t>(readEnd_ - end) < wanted) {
+    (void)EndStays();
+  }
+  const auto left = static_cast<std::uint64_t>(readEnd_ - end);
+  std::size_t more = static_cast<std::size_t>(std::min<std::uint64_t>(left, wanted));
   bool grow = kept + more > capacity_;
   const std::size_t room = capacity_ > kept ? capacity_ - kept : 0;
   if (grow && kept <= capacity_ / 2 && room > 0 &&
@@ -95,6 +115,7 @@ void TFileLineReader::Fill(std::int64_t keep) {
       readEnd_ = BufferedEnd();
       holds_ = std::min(readEnd_, file_->CurrentSize());
       cut_ = true;
+      movingEnd_ = nullptr;
     }
   }
   std::memset(buffer_.get() + buffered_, 0, kPadding);
@@ -110,7 +131,7 @@ std::string_view TFileLineReader::ReadLine() {
   for (;;) {
     const std::size_t start = IndexOf(position_);
     const std::size_t end = breaks_.Next(start);
-    const bool all = BufferedEnd() == readEnd_;
+    const bool all = BuffersAll();
     if (end < buffered_) {
       // CR LF, a lone CR or a lone LF ends the line; the CR of an LF CR
       // ends the next, empty line.
@@ -138,7 +159,7 @@ std::string_view TFileLineReader::ReadLines(std::size_t want, std::int64_t keep)
   if (keep < 0 || keep > position_) keep = position_;
   for (;;) {
     const std::size_t start = IndexOf(position_);
-    const bool all = BufferedEnd() == readEnd_;
+    const bool all = BuffersAll();
     if (want < buffered_ - start) {
       // The line break at or after the run's last byte ends the run.
       const std::size_t end = breaks_.Next(start + want - 1);

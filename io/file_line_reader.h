@@ -40,6 +40,19 @@ struct TReadBuffer {
 // worked on as they come.
 enum class TFileBytes { AsStored, Decompressed, DecompressedAhead };
 
+// The end of a range of a plain file that is found while the range is read:
+// a reader asks it how far the range goes on when a read wants bytes past
+// the end known so far, and not before.
+class TRangeEnd {
+ public:
+  // The range's end, given that it reaches `end` at least: `end` itself
+  // where it ends there, and never less. A reader asks no more after that.
+  virtual std::int64_t After(std::int64_t end) = 0;
+
+ protected:
+  ~TRangeEnd() = default;
+};
+
 // Reads forward only. A line ends at CR LF, a lone CR, a lone LF or the end of
 // the file; LF CR, CR CR and LF LF end a line and then an empty one. Every
 // other byte, NUL and Ctrl-Z included, is part of a line. The file stays open
@@ -81,6 +94,12 @@ class TFileLineReader {
   TFileLineReader(const TFileLineReader&) = delete;
   TFileLineReader& operator=(const TFileLineReader&) = delete;
 
+  // From here on, the end of the range read as stored is asked of `end` when
+  // a read reaches it (see TRangeEnd), until it says that the range ends
+  // there or a read finds the file cut. What it raises passes through the
+  // read. `end` outlives the reads.
+  void LetEndMove(TRangeEnd& end) noexcept;
+
   // True once a read has consumed the last byte; false after opening, for an
   // empty file too. ReadLine past the end gives empty lines.
   bool Eof() const noexcept { return eof_; }
@@ -89,7 +108,7 @@ class TFileLineReader {
   static bool IsCompressed(platform::InputFile& file);
 
   // The offset after the bytes the reader gives: the file's length when it
-  // was opened (or the end of the range read), less
+  // was opened (or the end of the range read, as far as it is known), less
   // what another process has cut since, once a read has found the cut. For
   // a compressed file it is kUnknownSize until a read has found the end of
   // the text.
@@ -147,6 +166,10 @@ class TFileLineReader {
   void Fill(std::int64_t keep);
   // Ends what a read gives at index `next` of the buffer.
   void Consume(std::size_t next) noexcept;
+  // Whether the bytes buffered reach the end of what the reader gives; an
+  // end that may move is asked first whether it moves on (EndStays).
+  bool BuffersAll() { return BufferedEnd() == readEnd_ && EndStays(); }
+  bool EndStays();
 
   std::shared_ptr<platform::InputFile> file_;
   // The decompression of a compressed file, null for one read as stored.
@@ -168,6 +191,8 @@ class TFileLineReader {
   std::int64_t holds_ = 0;
   bool cut_ = false;
   bool eof_ = false;
+  // The end to ask when a read reaches readEnd_, null once it is settled.
+  TRangeEnd* movingEnd_ = nullptr;
   TLineBreakScanner breaks_;
 };
 

@@ -52,21 +52,6 @@ void ParseOnto(io::TFileLineReader& reader, const TParseOptions& options, TLogPa
   AddCallLines(part, first, later);
 }
 
-// The bytes [start, end) of a log that one part parses.
-struct TPartRange {
-  std::int64_t start = 0;
-  std::int64_t end = 0;
-};
-
-// Parses the bytes of the range of a plain log onto the end of `part`,
-// reading through `memory`, as ParseOnto.
-void ParseLogPart(const std::shared_ptr<platform::InputFile>& file, TPartRange range,
-                  const TParseOptions& options, io::TReadBuffer& memory, TLogPart& part) {
-  io::TFileLineReader reader(file, range.start, range.end, &memory, kPartReadBytes);
-  ParseOnto(reader, options, part);
-  part.cut = !reader.HoldsUpTo(range.end);
-}
-
 // A window on a log that moves forward only, for finding where a part
 // starts. It holds a few kilobytes, never a whole line: a line of any length
 // (a stretch of NUL bytes that a crash left) is passed over by scanning for
@@ -250,13 +235,42 @@ std::int64_t TLogBatches::FirstStartOf(std::size_t batch) {
   return found;
 }
 
-std::int64_t TLogBatches::StartAfter(std::size_t batch) {
-  for (std::size_t next = batch + 1; next < Count(); ++next) {
-    const std::int64_t start = FirstStartOf(next);
-    if (start != kNoPartStart) return start;
-  }
-  return size_;
+std::int64_t TLogBatches::StretchesEnd(std::size_t batch) const noexcept {
+  const std::size_t last = std::min(stretches_, (batch + 1) * perBatch_);
+  return std::min(static_cast<std::int64_t>(last) * partBytes_, size_);
 }
+
+// Where a batch's lines end: on past its stretches through every later batch
+// that holds no part start, to the first part start after them, or to the
+// log's end; where the log was found cut, on to the cut, as one reader
+// reads. Each later batch is asked only when the parse has come to it.
+class TLogBatches::TBatchEnd final : public io::TRangeEnd {
+ public:
+  TBatchEnd(TLogBatches& batches, std::size_t batch) noexcept
+      : batches_(batches), next_(batch + 1) {}
+
+  std::int64_t After(std::int64_t end) override {
+    while (next_ < batches_.Count()) {
+      const std::size_t batch = next_++;
+      const std::int64_t start = batches_.FirstStartOf(batch);
+      if (start == kNoPartStart) {
+        const std::int64_t stretchesEnd = batches_.StretchesEnd(batch);
+        if (stretchesEnd > end) return end_ = stretchesEnd;
+        continue;
+      }
+      next_ = batches_.Count();
+      return end_ = std::max(end, start == kFoundCut ? batches_.size_ : start);
+    }
+    return end_ = end;
+  }
+  // The end as far as it is known.
+  std::int64_t Known() const noexcept { return end_; }
+
+ private:
+  TLogBatches& batches_;
+  std::size_t next_;
+  std::int64_t end_ = 0;
+};
 
 void TLogBatches::Parse(std::size_t batch, const TParseOptions& options, io::TReadBuffer& memory,
                         TLogPart& part) {
@@ -266,12 +280,15 @@ void TLogBatches::Parse(std::size_t batch, const TParseOptions& options, io::TRe
     return;
   }
   if (start == kNoPartStart) return;
-  // The batch's parts, back to back, parse as one: its lines run on to where
-  // the next batch that has a part start begins, or to the log's end, and
-  // where the log was found cut, on to the cut, as one reader reads.
-  std::int64_t end = StartAfter(batch);
-  if (end < 0) end = size_;
-  if (end > start) ParseLogPart(file_, {start, end}, options, memory, part);
+  // The batch's parts, back to back, parse as one, on through the batches
+  // after it that hold no part start (TBatchEnd). A closing line that starts
+  // in the batch's last stretch may end beyond it.
+  TBatchEnd end(*this, batch);
+  const std::int64_t first = std::max(start, StretchesEnd(batch));
+  io::TFileLineReader reader(file_, start, first, &memory, kPartReadBytes);
+  reader.LetEndMove(end);
+  ParseOnto(reader, options, part);
+  part.cut = !reader.HoldsUpTo(std::max(first, end.Known()));
 }
 
 void TakeRecords(TLogPart& part, std::uint8_t& callFlags, TSessionSink& sink) {

@@ -78,7 +78,9 @@ void TakeRecords(TLogPart& part, std::uint8_t& callFlags, TSessionSink& sink);
 // one scan over the batch's stretches, and never by holding a line: the
 // parts of a log that has no closing line for a long way, or a line longer
 // than many stretches, cost what one reader of the log costs and a buffer of
-// some kilobytes a thread.
+// some kilobytes a thread. A batch's parse starts as soon as its own first
+// part start is known, and learns where it ends as it reads: the batches
+// after it are scanned meanwhile by the threads that take them.
 class TLogBatches {
  public:
   TLogBatches(std::shared_ptr<platform::InputFile> file, std::int64_t size, std::int64_t partBytes,
@@ -101,12 +103,12 @@ class TLogBatches {
     bool known = false;
     bool looking = false;
   };
+  class TBatchEnd;
   std::int64_t FirstStartIn(std::size_t batch) const;
   // Looks for it once, whichever thread asks first; the others wait.
   std::int64_t FirstStartOf(std::size_t batch);
-  // The start of the first part after the batch's parts; the log's size
-  // when there is none, kFoundCut where the log was found cut.
-  std::int64_t StartAfter(std::size_t batch);
+  // The end of the batch's stretches.
+  std::int64_t StretchesEnd(std::size_t batch) const noexcept;
 
   std::shared_ptr<platform::InputFile> file_;
   std::int64_t size_;

@@ -244,6 +244,70 @@ TEST(FileLineReader, RunsOfWholeLines) {
   EXPECT_TRUE(empty.Eof());
 }
 
+// A range whose end moves on by `step` bytes each time it is asked, up to
+// `last`, and keeps what it was asked.
+class TSteppedEnd final : public TRangeEnd {
+ public:
+  TSteppedEnd(std::int64_t step, std::int64_t last) noexcept : step_(step), last_(last) {}
+  std::int64_t After(std::int64_t end) override {
+    asked.push_back(end);
+    return std::min(end + step_, last_);
+  }
+  std::vector<std::int64_t> asked;
+
+ private:
+  std::int64_t step_;
+  std::int64_t last_;
+};
+
+// A range whose end is found while it is read gives what the range with that
+// end from the start gives: the same lines and runs, wherever the ends it
+// passes fall (inside a CR LF, between a CR and an LF, at a line's start).
+// Its end is asked step by step, and no more once it stays.
+TEST(FileLineReader, ARangeWhoseEndMovesReadsAsTheWholeRange) {
+  TempDir dir;
+  const std::string bytes = "x\nab\r\ncd\n\ref\r\r\ngh\r\n\r\nij\rk";
+  const auto file = std::make_shared<platform::InputFile>(dir.Write("t.log", bytes));
+  const auto size = static_cast<std::int64_t>(bytes.size());
+  for (const std::int64_t from : {std::int64_t{0}, std::int64_t{2}}) {
+    for (std::int64_t last = from; last <= size; ++last) {
+      for (std::int64_t first = from; first <= last; ++first) {
+        for (std::int64_t step = 1; step <= 4; ++step) {
+          for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{64}}) {
+            const std::string where = std::to_string(from) + ".." + std::to_string(first) + " by " +
+                                      std::to_string(step) + " to " + std::to_string(last) + ", " +
+                                      std::to_string(chunk);
+            TFileLineReader whole(file, from, last, nullptr, chunk);
+            TFileLineReader moving(file, from, first, nullptr, chunk);
+            TSteppedEnd end(step, last);
+            moving.LetEndMove(end);
+            while (!whole.Eof()) {
+              const std::string_view run = whole.ReadLines(2);
+              ASSERT_EQ(moving.ReadLines(2), run) << where;
+              ASSERT_EQ(moving.Eof(), whole.Eof()) << where;
+            }
+            EXPECT_EQ(moving.ReadLines(2), "") << where;
+            EXPECT_EQ(moving.Size(), last) << where;
+            ASSERT_FALSE(end.asked.empty()) << where;
+            EXPECT_EQ(end.asked.back(), last) << where;
+            for (std::size_t i = 0; i < end.asked.size(); ++i) {
+              EXPECT_EQ(end.asked[i], std::min(first + static_cast<std::int64_t>(i) * step, last))
+                  << where;
+            }
+          }
+        }
+      }
+    }
+  }
+  // ReadLine meets the same lines.
+  TFileLineReader lines(file, 0, 1, nullptr, 1);
+  TSteppedEnd end(1, size);
+  lines.LetEndMove(end);
+  std::vector<std::string> got;
+  while (!lines.Eof()) got.emplace_back(lines.ReadLine());
+  EXPECT_EQ(got, (std::vector<std::string>{"x", "ab", "cd", "", "ef", "", "gh", "", "ij", "k"}));
+}
+
 std::vector<std::string> NumberedLines(int count) {
   std::vector<std::string> lines;
   for (int i = 0; i < count; ++i) {
