@@ -39,16 +39,17 @@ void AddCallLines(TLogPart& part, std::size_t first, const TCallLines& later) {
   if (later.lastFlags != 0) part.calls.lastFlags = later.lastFlags;
 }
 
-// Parses the reader's lines onto the end of `part`. What stops the parse
-// passes through, the records taken before it kept at the end of the part's:
-// the call lines they met are not known, so they owe no flags to one before
-// them.
-void ParseOnto(io::TFileLineReader& reader, const TParseOptions& options, TLogPart& part) {
+// Parses the reader's lines onto the end of `part`, up to the part's `end`
+// where one is given. What stops the parse passes through, the records
+// taken before it kept at the end of the part's: the call lines they met
+// are not known, so they owe no flags to one before them.
+void ParseOnto(io::TFileLineReader& reader, const TParseOptions& options, TLogPart& part,
+               TPartEnd* end = nullptr) {
   const std::size_t first = part.records.size();
   if (part.calls.lastFlags == 0) part.calls.recordsBefore = first;
   TPartSink sink(part.records);
   TReaderSource source(reader);
-  const TCallLines later = ParseSessions(source, options, sink);
+  const TCallLines later = ParseSessions(source, options, sink, end);
   AddCallLines(part, first, later);
 }
 
@@ -193,46 +194,25 @@ TLogBatches::TLogBatches(std::shared_ptr<platform::InputFile> file, std::int64_t
       partBytes_(partBytes),
       stretches_(PartCount(size, partBytes)),
       perBatch_(std::max<std::size_t>(partsPerBatch, 1)),
-      firstStarts_((stretches_ + perBatch_ - 1) / perBatch_) {}
+      count_((stretches_ + perBatch_ - 1) / perBatch_),
+      starts_(count_),
+      passed_(count_) {
+  for (std::atomic<std::int64_t>& start : starts_) start.store(kNotLooked);
+}
 
 std::int64_t TLogBatches::FirstStartIn(std::size_t batch) const {
   // The first part start of the batch's stretches is the first line that
-  // closes a session and starts in any of them: one scan finds it.
+  // closes a session and starts in any of them: one scan finds it, unless
+  // the parse of a batch before has already looked through them for one.
   const std::size_t first = batch * perBatch_;
   if (first == 0) return 0;
+  const std::int64_t end = StretchesEnd(batch);
+  for (std::size_t before = 0; before < batch; ++before) {
+    if (passed_[before].load(std::memory_order_relaxed) >= end) return kNoPartStart;
+  }
   const std::size_t last = std::min(stretches_, first + perBatch_);
   const auto at = [&](std::size_t k) { return static_cast<std::int64_t>(k) * partBytes_; };
   return PartStartIn(file_, at(first), std::min(at(last), size_));
-}
-
-std::int64_t TLogBatches::FirstStartOf(std::size_t batch) {
-  TFirstStart& first = firstStarts_[batch];
-  {
-    std::unique_lock lock(mutex_);
-    found_.wait(lock, [&] { return !first.looking; });
-    if (first.known) return first.at;
-    first.looking = true;
-  }
-  std::int64_t found = kNoPartStart;
-  try {
-    found = FirstStartIn(batch);
-  } catch (...) {
-    // The next that asks looks again.
-    {
-      const std::lock_guard lock(mutex_);
-      first.looking = false;
-    }
-    found_.notify_all();
-    throw;
-  }
-  {
-    const std::lock_guard lock(mutex_);
-    first.at = found;
-    first.known = true;
-    first.looking = false;
-  }
-  found_.notify_all();
-  return found;
 }
 
 std::int64_t TLogBatches::StretchesEnd(std::size_t batch) const noexcept {
@@ -240,55 +220,66 @@ std::int64_t TLogBatches::StretchesEnd(std::size_t batch) const noexcept {
   return std::min(static_cast<std::int64_t>(last) * partBytes_, size_);
 }
 
-// Where a batch's lines end: on past its stretches through every later batch
-// that holds no part start, to the first part start after them, or to the
-// log's end; where the log was found cut, on to the cut, as one reader
-// reads. Each later batch is asked only when the parse has come to it.
-class TLogBatches::TBatchEnd final : public io::TRangeEnd {
+// How far a batch's reader reads: up to its part's end, which the parse
+// finds itself (TPartEnd). The part starts of the batches after it, where
+// their threads have found them, say where that end is, or that it lies
+// past their stretches; past a batch whose start is not known yet, the
+// reader goes on by steps that start small, since the first closing line
+// after the stretches is mostly a few lines on, and double, since a log may
+// hold none for a long way. It never waits for a scan.
+class TLogBatches::TReadEnd final : public io::TRangeEnd {
  public:
-  TBatchEnd(TLogBatches& batches, std::size_t batch) noexcept
+  TReadEnd(const TLogBatches& batches, std::size_t batch) noexcept
       : batches_(batches), next_(batch + 1) {}
 
   std::int64_t After(std::int64_t end) override {
-    while (next_ < batches_.Count()) {
-      const std::size_t batch = next_++;
-      const std::int64_t start = batches_.FirstStartOf(batch);
+    while (last_ < 0 && next_ < batches_.Count()) {
+      const std::int64_t start = batches_.starts_[next_].load(std::memory_order_relaxed);
+      if (start == kNotLooked) break;
       if (start == kNoPartStart) {
-        const std::int64_t stretchesEnd = batches_.StretchesEnd(batch);
-        if (stretchesEnd > end) return end_ = stretchesEnd;
+        const std::int64_t stretchesEnd = batches_.StretchesEnd(next_++);
+        if (stretchesEnd > end) return stretchesEnd;
         continue;
       }
-      next_ = batches_.Count();
-      return end_ = std::max(end, start == kFoundCut ? batches_.size_ : start);
+      // The part ends there; where the log was found cut, on to the cut.
+      last_ = start == kFoundCut ? batches_.size_ : start;
     }
-    return end_ = end;
+    if (last_ < 0 && next_ >= batches_.Count()) last_ = batches_.size_;
+    if (last_ >= 0) return std::max(end, last_);
+    const std::int64_t next = std::min(batches_.size_, end + step_);
+    step_ = std::min(step_ * 2, kPartBytes);
+    return std::max(end, next);
   }
-  // The end as far as it is known.
-  std::int64_t Known() const noexcept { return end_; }
 
  private:
-  TLogBatches& batches_;
+  const TLogBatches& batches_;
   std::size_t next_;
-  std::int64_t end_ = 0;
+  // Where the reading ends, once that is known.
+  std::int64_t last_ = -1;
+  std::int64_t step_ = 4096;
 };
 
 void TLogBatches::Parse(std::size_t batch, const TParseOptions& options, io::TReadBuffer& memory,
                         TLogPart& part) {
-  const std::int64_t start = FirstStartOf(batch);
+  const std::int64_t start = FirstStartIn(batch);
+  starts_[batch].store(start, std::memory_order_relaxed);
   if (start == kFoundCut) {
     part.cut = true;
     return;
   }
   if (start == kNoPartStart) return;
-  // The batch's parts, back to back, parse as one, on through the batches
-  // after it that hold no part start (TBatchEnd). A closing line that starts
-  // in the batch's last stretch may end beyond it.
-  TBatchEnd end(*this, batch);
-  const std::int64_t first = std::max(start, StretchesEnd(batch));
-  io::TFileLineReader reader(file_, start, first, &memory, kPartReadBytes);
+  // The batch's parts, back to back, parse as one, on to the next part start:
+  // right after the first closing line that starts after the batch's
+  // stretches, which the parse itself meets, however many stretches on.
+  // The batches between, which hold no part start, do nothing. A closing
+  // line that starts in the batch's last stretch may end beyond it.
+  const std::int64_t stretchesEnd = StretchesEnd(batch);
+  TReadEnd end(*this, batch);
+  io::TFileLineReader reader(file_, start, std::max(start, stretchesEnd), &memory, kPartReadBytes);
   reader.LetEndMove(end);
-  ParseOnto(reader, options, part);
-  part.cut = !reader.HoldsUpTo(std::max(first, end.Known()));
+  TPartEnd partEnd{std::max<std::int64_t>(stretchesEnd - start, 0), -1, start, &passed_[batch]};
+  ParseOnto(reader, options, part, &partEnd);
+  part.cut = !reader.HoldsUpTo(partEnd.at >= 0 ? start + partEnd.at : size_);
 }
 
 void TakeRecords(TLogPart& part, std::uint8_t& callFlags, TSessionSink& sink) {

@@ -10,12 +10,11 @@
 // before it. A compressed log is one part, decompressed front to back.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "converter/rules/session_parser.h"
@@ -73,14 +72,15 @@ struct TLogPart {
 void TakeRecords(TLogPart& part, std::uint8_t& callFlags, TSessionSink& sink);
 
 // The parts of a plain log in batches of `partsPerBatch` (>= 1), ready for
-// threads to parse a batch each at the same time. Where each batch's first
-// part starts is looked for once only, by the first batch that needs it, in
-// one scan over the batch's stretches, and never by holding a line: the
-// parts of a log that has no closing line for a long way, or a line longer
-// than many stretches, cost what one reader of the log costs and a buffer of
-// some kilobytes a thread. A batch's parse starts as soon as its own first
-// part start is known, and learns where it ends as it reads: the batches
-// after it are scanned meanwhile by the threads that take them.
+// threads to parse a batch each at the same time. The thread that parses a
+// batch finds where its first part starts, in one scan over the batch's
+// stretches that never holds a line, and parses from there to the next part
+// start: right after the first closing line that starts after its
+// stretches, which the parse meets itself (TPartEnd), however many
+// stretches on. No batch waits for another: the parts of a log that has no
+// closing line for a long way, or a line longer than many stretches, cost
+// what one reader of the log costs, with the scans of the stretches beside
+// it on other threads, and a buffer of some kilobytes a thread.
 class TLogBatches {
  public:
   TLogBatches(std::shared_ptr<platform::InputFile> file, std::int64_t size, std::int64_t partBytes,
@@ -88,7 +88,7 @@ class TLogBatches {
   TLogBatches(const TLogBatches&) = delete;
   TLogBatches& operator=(const TLogBatches&) = delete;
 
-  std::size_t Count() const noexcept { return firstStarts_.size(); }
+  std::size_t Count() const noexcept { return count_; }
   // Parses the parts of batch `batch` in order, reading through `memory`,
   // into `part` (empty before), joined. What stops a parse passes through,
   // `part` holding the records taken before it.
@@ -96,17 +96,10 @@ class TLogBatches {
              TLogPart& part);
 
  private:
-  // A batch's first part start, kNoPartStart for a batch without one, once
-  // a thread has looked for it.
-  struct TFirstStart {
-    std::int64_t at = 0;
-    bool known = false;
-    bool looking = false;
-  };
-  class TBatchEnd;
+  class TReadEnd;
+  // Where the batch's first part starts, kNoPartStart for a batch without
+  // one, kFoundCut where the log was found cut.
   std::int64_t FirstStartIn(std::size_t batch) const;
-  // Looks for it once, whichever thread asks first; the others wait.
-  std::int64_t FirstStartOf(std::size_t batch);
   // The end of the batch's stretches.
   std::int64_t StretchesEnd(std::size_t batch) const noexcept;
 
@@ -115,9 +108,15 @@ class TLogBatches {
   std::int64_t partBytes_;
   std::size_t stretches_;
   std::size_t perBatch_;
-  std::mutex mutex_;
-  std::condition_variable found_;
-  std::vector<TFirstStart> firstStarts_;
+  std::size_t count_;
+  // Each batch's first part start once its thread has found it, for the
+  // batches before it to know where their reading may stop (TReadEnd).
+  static constexpr std::int64_t kNotLooked = -3;
+  std::vector<std::atomic<std::int64_t>> starts_;
+  // No part starts between the end of each batch's stretches and this
+  // offset: the batch's parse has looked through them (TPartEnd). So a
+  // later batch whose stretches lie below it holds none.
+  std::vector<std::atomic<std::int64_t>> passed_;
 };
 
 // Parses a whole log, decompressed when it is compressed, into `part`

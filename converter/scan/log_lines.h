@@ -2,6 +2,7 @@
 // as they are taken (line_scan.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -13,9 +14,23 @@
 
 namespace converter {
 
+// Where the log of a part ends before its source does: right after its first
+// line that closes a session (IsClosingLine) and starts `from` bytes or
+// more into the source. Once that line is met, `at` is the bytes up to its
+// end, its terminator included; -1 until then. Until then `passed`, where
+// given, is raised after every run to `base` plus the bytes that have been
+// looked through, for other threads to see how far no part starts.
+struct TPartEnd {
+  std::int64_t from = 0;
+  std::int64_t at = -1;
+  std::int64_t base = 0;
+  std::atomic<std::int64_t>* passed = nullptr;
+};
+
 class TLogLines {
  public:
-  explicit TLogLines(TLogSource& source);
+  // The lines of `source`, to its end, or to the end of a part (`end`).
+  explicit TLogLines(TLogSource& source, TPartEnd* end = nullptr);
   ~TLogLines();
   TLogLines(const TLogLines&) = delete;
   TLogLines& operator=(const TLogLines&) = delete;
@@ -71,6 +86,11 @@ class TLogLines {
   // The same, the lines of `spill` kept valid: the source keeps their bytes,
   // and they are pointed to where it has moved them.
   void RefillKeeping(std::vector<TLogLine>& spill);
+  // The run just scanned, of the lines_ given: where the part ends in it,
+  // the lines after that are dropped and the run is the last.
+  void EndPartIn(std::string_view run);
+  // The run holds no part end: TPartEnd::passed goes past it.
+  void Passed() noexcept;
 
   TLogSource& source_;
   // The lines of a run: room for the most a run can hold, a megabyte and a
@@ -80,6 +100,11 @@ class TLogLines {
   std::size_t at_ = 0;
   std::size_t count_ = 0;
   bool last_ = false;
+  // The part's end to look for, null once found or where there is none, and
+  // the bytes of the runs before the current one.
+  TPartEnd* partEnd_;
+  std::int64_t taken_ = 0;
+  bool partEnded_ = false;
 };
 
 }  // namespace converter

@@ -28,11 +28,12 @@ void AccountTransfersFast(const TSession& session, record::THistRec& rec) {
   AccountTransfersBy<TScanWays>(session, rec);
 }
 
-TCallLines ParseSessions(TLogSource& source, const TParseOptions& options, TSessionSink& sink) {
+TCallLines ParseSessions(TLogSource& source, const TParseOptions& options, TSessionSink& sink,
+                         TPartEnd* end) {
   // What the remembered call line says, worked out when it is met.
   TCallLines calls;
   std::uint8_t& callFlags = calls.lastFlags;
-  TLogLines log(source);
+  TLogLines log(source, end);
   std::vector<TLogLine> spill;
   const auto closes = [](const TLogLine& line) {
     return (line.classes & (lcSessionAborted | lcSessionCompleted)) != 0 &&

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "converter/rules/session_parser.h"
+#include "converter/scan/log_lines.h"
 #include "converter/scan/log_source.h"
 
 namespace converter {
@@ -14,7 +15,9 @@ namespace converter {
 // the sink. A session whose bytes the source no longer holds when it has been
 // read (a log cut under it) is not kept. What the source or the sink raises
 // passes through.
-TCallLines ParseSessions(TLogSource& log, const TParseOptions& options, TSessionSink& sink);
+// With `end`, the log ends where the part ends (TPartEnd), if not before.
+TCallLines ParseSessions(TLogSource& log, const TParseOptions& options, TSessionSink& sink,
+                         TPartEnd* end = nullptr);
 // The same for a log held in memory.
 TCallLines ParseSessions(std::string_view log, const TParseOptions& options, TSessionSink& sink);
 
