@@ -246,6 +246,49 @@ TEST(ParseSessions, AgreesWithTheRulesAsWrittenOnEveryArrangement) {
   }
 }
 
+// Where a part ends: after its first line that closes a session and starts
+// `from` bytes or more into it, its terminator included, found line by line
+// as the reader splits lines; -1 where no such line comes.
+std::int64_t PlainPartEnd(std::string_view log, std::size_t from) {
+  std::size_t start = 0;
+  while (start < log.size()) {
+    const std::size_t stop = std::min(log.find_first_of("\r\n", start), log.size());
+    std::size_t next = stop;
+    if (stop < log.size()) next += log.substr(stop, 2) == "\r\n" ? std::size_t{2} : std::size_t{1};
+    if (start >= from && IsClosingLine(log.substr(start, stop - start))) {
+      return static_cast<std::int64_t>(next);
+    }
+    start = next;
+  }
+  return -1;
+}
+
+// A parse told where its part ends gives the records of the log up to there,
+// and says where that is, for every place the end may be looked for from,
+// however the log comes in runs.
+TEST(ParseSessions, APartEndsAfterItsFirstClosingLineFromWhereItIsLookedFor) {
+  for (std::uint32_t seed = 0; seed < 60; ++seed) {
+    std::string log;
+    for (std::uint32_t k = 0; k < 3; ++k) log += TLogMaker(seed * 3 + k, false).Log() + "\r\n";
+    const std::size_t runBytes = seed % 2 == 0 ? kRunBytes : seed % 37 + 1;
+    for (std::size_t from = 0; from <= log.size(); from += 1 + seed % 7) {
+      const std::int64_t end = PlainPartEnd(log, from);
+      const std::string_view upTo =
+          end < 0 ? std::string_view(log)
+                  : std::string_view(log).substr(0, static_cast<std::size_t>(end));
+      TRecords whole;
+      ParseSessions(upTo, {}, whole);
+      TTextSource source(log, runBytes);
+      TRecords records;
+      TPartEnd part{static_cast<std::int64_t>(from)};
+      ParseSessions(source, {}, records, &part);
+      EXPECT_EQ(records.shown, whole.shown) << seed << ", from " << from;
+      EXPECT_EQ(part.at, end) << seed << ", from " << from;
+    }
+    if (testing::Test::HasFailure()) return;
+  }
+}
+
 // The same logs read from a file a few bytes at a time: a session's lines
 // stay valid while the reader moves them to take in more of the file.
 TEST(ParseSessions, AFileReadInSmallChunksGivesTheRecordsOfItsBytes) {
