@@ -79,6 +79,29 @@ class TStartScan {
     return -1;
   }
 
+  // The first line start from `at` (a line start) on that is before `limit`
+  // and whose line is not known to be shorter than `least`: the lines that
+  // end, terminator and all, in the window before it are passed over with a
+  // look at the breaks each. Calls go forward, as BreakIn's.
+  std::int64_t PastShortLines(std::int64_t at, std::int64_t limit, std::size_t least) {
+    if (at < start_ || at >= start_ + static_cast<std::int64_t>(held_)) return at;
+    std::size_t i = Index(at);
+    const auto stop = static_cast<std::size_t>(
+        std::min(limit, start_ + static_cast<std::int64_t>(held_)) - start_);
+    while (i < stop) {
+      const std::size_t end = breaks_.Next(i);
+      if (end >= held_ || end - i >= least) break;
+      std::size_t next = end + 1;
+      if (bytes_[end] == '\r') {
+        // Its LF may lie past the window.
+        if (next >= held_) break;
+        if (bytes_[next] == '\n') ++next;
+      }
+      i = next;
+    }
+    return start_ + static_cast<std::int64_t>(i);
+  }
+
   // The offset after the line break at `at`: a CR LF is one.
   std::int64_t After(std::int64_t at) {
     if (Holds(at, 2) && bytes_[Index(at)] == '\r' && bytes_[Index(at) + 1] == '\n') return at + 2;
@@ -160,6 +183,9 @@ std::int64_t PartStartIn(const std::shared_ptr<platform::InputFile>& file, std::
   const std::int64_t first = scan.BreakIn(from - 1, to - 1);
   std::int64_t start = first < 0 ? to : scan.After(first);
   while (start < to && start < scan.End()) {
+    // A line shorter than kShortestClosing closes none.
+    start = scan.PastShortLines(start, to, kShortestClosing);
+    if (start >= to || start >= scan.End()) break;
     const std::int64_t end = scan.BreakIn(start, to - 1);
     if (end < 0) {
       // The last line that starts in the stretch: where it ends matters only
