@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "converter/rules/session_parser.h"
 #include "converter/texts/session_texts.h"
 #include "support/thread_cache.h"
 
@@ -89,10 +88,10 @@ void TLogLines::EndPartIn(std::string_view run) {
       [&](const TLogLine& line) { return line.text + line.size < static_cast<const char*>(mark); });
   for (auto k = static_cast<std::size_t>(first - lines_.get()); k < count_; ++k) {
     const TLogLine& line = lines_[k];
-    if ((line.classes & (lcSessionAborted | lcSessionCompleted)) == 0) continue;
     const std::size_t place = static_cast<std::size_t>(line.text - run.data());
-    if (runStart + static_cast<std::int64_t>(place) < partEnd_->from) continue;
-    if (!IsClosingLine({line.text, line.size})) continue;
+    if (runStart + static_cast<std::int64_t>(place) < partEnd_->from || !ClosesSession(line)) {
+      continue;
+    }
     // The line's terminator: a CR LF is never split between runs.
     std::size_t end = place + line.size;
     if (end < run.size())

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/rules/session_parser.h"
 #include "converter/scan/line_scan.h"
 #include "converter/scan/log_source.h"
 
@@ -26,6 +27,13 @@ struct TPartEnd {
   std::int64_t base = 0;
   std::atomic<std::int64_t>* passed = nullptr;
 };
+
+// Whether a scanned line closes a session: its classes say it may, and
+// IsClosingLine says it does.
+inline bool ClosesSession(const TLogLine& line) noexcept {
+  return (line.classes & (lcSessionAborted | lcSessionCompleted)) != 0 &&
+         IsClosingLine({line.text, line.size});
+}
 
 class TLogLines {
  public:

@@ -35,10 +35,6 @@ TCallLines ParseSessions(TLogSource& source, const TParseOptions& options, TSess
   std::uint8_t& callFlags = calls.lastFlags;
   TLogLines log(source, end);
   std::vector<TLogLine> spill;
-  const auto closes = [](const TLogLine& line) {
-    return (line.classes & (lcSessionAborted | lcSessionCompleted)) != 0 &&
-           IsClosingLine({line.text, line.size});
-  };
 
   for (;;) {
     record::THistRec rec{};
@@ -56,7 +52,7 @@ TCallLines ParseSessions(TLogSource& source, const TParseOptions& options, TSess
     rec.Flags |= callFlags;
 
     // In session: every line up to a closing line or the end of the file.
-    const TSession session{log.Through(closes, spill), log.ReadableEnd()};
+    const TSession session{log.Through(ClosesSession, spill), log.ReadableEnd()};
     if (!EvaluateSession(session, options, rec, AccountTransfersFast)) continue;
     // A log cut by another process under this session leaves zeros where
     // its lines were: such a record is no session of the log.

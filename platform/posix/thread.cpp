@@ -14,14 +14,13 @@ namespace {
 
 // The thread sanitizer keeps a large share of every thread's stack for
 // itself and refuses a thread whose stack leaves it too little.
-#if defined(__SANITIZE_THREAD__)
-constexpr std::size_t kLeastStackBytes = std::size_t{4} << 20;
-#elif defined(__has_feature)
+#if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
-constexpr std::size_t kLeastStackBytes = std::size_t{4} << 20;
-#else
-constexpr std::size_t kLeastStackBytes = 0;
+#define KELVO_THREAD_SANITIZER
 #endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(KELVO_THREAD_SANITIZER)
+constexpr std::size_t kLeastStackBytes = std::size_t{4} << 20;
 #else
 constexpr std::size_t kLeastStackBytes = 0;
 #endif
@@ -54,8 +53,8 @@ Thread::Thread(std::function<void()> body, std::size_t stackBytes)
   state_->body = std::move(body);
   const long page = sysconf(_SC_PAGESIZE);
   const std::size_t pageBytes = page > 0 ? static_cast<std::size_t>(page) : 4096;
-  std::size_t size = std::max(
-      {stackBytes, kLeastStackBytes, static_cast<std::size_t>(PTHREAD_STACK_MIN)});
+  std::size_t size =
+      std::max({stackBytes, kLeastStackBytes, static_cast<std::size_t>(PTHREAD_STACK_MIN)});
   size = (size + pageBytes - 1) / pageBytes * pageBytes;
   // A page below the stack that no access may touch: an overflow faults
   // there instead of writing over what lies below.
