@@ -53,5 +53,35 @@ TEST_F(LogParts, APartStartsAfterTheFirstClosingLineThatStartsInItsStretch) {
   }
 }
 
+// Parsed one after the other in order, on one thread, the batches after a
+// long stretch without a closing line see that the batch before has read
+// through them and do nothing; the log's records come out once each, as
+// the whole log's do. Parsed from the last batch to the first, each scans.
+TEST_F(LogParts, BatchesReadThroughByAnEarlierPartAddNothing) {
+  std::string log;
+  for (int i = 0; i < 3; ++i) {
+    log += "  09 Nov 2003 10:00:0" + std::to_string(i) + " CONNECT 33600\r\n" +
+           "  09 Nov 2003 10:00:00    Address : 2:5020/" + std::to_string(i + 1) + "\r\n";
+    log += std::string(kClosing) + "\r\n";
+    for (int k = 0; k < 3000; ++k) log += "  09 Nov 2003 10:00:00 Mailer idle\r\n";
+  }
+  const auto file = std::make_shared<platform::InputFile>(Write(log));
+  const auto size = static_cast<std::int64_t>(log.size());
+  const auto records = [&](bool backwards) {
+    TLogBatches batches(file, size, 4096, 1);
+    std::vector<TLogPart> parts(batches.Count());
+    io::TReadBuffer memory;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      const std::size_t batch = backwards ? parts.size() - 1 - k : k;
+      batches.Parse(batch, {}, memory, parts[batch]);
+    }
+    std::size_t count = 0;
+    for (const TLogPart& part : parts) count += part.records.size();
+    return count;
+  };
+  EXPECT_EQ(records(false), 3u);
+  EXPECT_EQ(records(true), 3u);
+}
+
 }  // namespace
 }  // namespace converter
